@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs one harness for a few seconds over its seed corpus. New inputs go to a scratch
+# folder so the checked-in corpus stays as it is; a crash fails the test.
+set -euo pipefail
+bin="$1"; seeds="$2"; seconds="${3:-20}"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/corpus" "$scratch/artifacts"
+dirs=("$scratch/corpus")
+[ -d "$seeds" ] && dirs+=("$seeds")
+exec_status=0
+"$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix="$scratch/artifacts/" -print_final_stats=1 "${dirs[@]}" || exec_status=$?
+if [ "$exec_status" -ne 0 ]; then
+    for f in "$scratch"/artifacts/*; do
+        [ -f "$f" ] && { echo "crashing input $f:"; od -A d -t x1 "$f" | head -40; }
+    done
+fi
+exit "$exec_status"

@@ -1,0 +1,181 @@
+#include "foundation/drive.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace Norv {
+
+CString NormalisePath(std::string_view currentFolder, std::string_view path) {
+    std::vector<std::string_view> parts;
+    auto push = [&parts](std::string_view text) {
+        size_t i = 0;
+        while (i <= text.size()) {
+            size_t j = i;
+            while (j < text.size() && text[j] != '/' && text[j] != '\\') ++j;
+            std::string_view part = text.substr(i, j - i);
+            if (part == "..") {
+                if (!parts.empty()) parts.pop_back();  // at the root ".." is dropped
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            i = j + 1;
+        }
+    };
+    bool fromRoot = !path.empty() && (path[0] == '/' || path[0] == '\\');
+    if (!fromRoot) push(currentFolder);
+    push(path);
+    std::string out;
+    for (auto p : parts) {
+        out.push_back('/');
+        out.append(p);
+    }
+    if (out.empty()) out.push_back('/');
+    return CString(std::string_view(out));
+}
+
+uint32_t CDrive::GetFileSize(const CString& path) {
+    auto file = OpenFile(path, kModeRead);
+    return file->IsOpen() ? file->GetSize() : 0;
+}
+
+void CDrive::GetFullPath(CString& out, const CString& path) const {
+    CString p = Resolve(path);
+    CString root = m_root;
+    while (root.EndsWith("/")) root.Truncate(root.GetLength() - 1);
+    out = root;
+    out += p;
+}
+
+void CDrive::GetFullDirPath(CString& out, const CString& path) const {
+    GetFullPath(out, path);
+    if (!out.EndsWith("/")) out += '/';
+}
+
+// ---------------------------------------------------------------------------- CDiskDrive
+
+CDiskDrive::CDiskDrive(const CString& folder) {
+    m_root = folder;
+    m_root.Replace('\\', '/');
+    while (m_root.GetLength() > 1 && m_root.EndsWith("/")) m_root.Truncate(m_root.GetLength() - 1);
+    struct stat st;
+    m_valid = stat(m_root.IsEmpty() ? "." : m_root.GetText(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+CString CDiskDrive::HostPath(const CString& path) const {
+    CString p = Resolve(path);
+    if (m_root.IsEmpty()) {
+        // The working directory: drive paths become relative host paths.
+        return p == "/" ? CString(".") : p.Mid(1);
+    }
+    if (m_root == "/") return p;
+    CString out = m_root;
+    if (p != "/") out += p;
+    return out;
+}
+
+void CDiskDrive::GetFullPath(CString& out, const CString& path) const { out = HostPath(path); }
+
+void CDiskDrive::GetFullDirPath(CString& out, const CString& path) const {
+    out = HostPath(path);
+    if (!out.EndsWith("/")) out += '/';
+}
+
+std::unique_ptr<CFile> CDiskDrive::OpenFile(const CString& path, uint32_t mode) {
+    auto file = std::make_unique<CDiskFile>(HostPath(path), mode);
+    if (!file->IsOpen()) return std::make_unique<CNullFile>();
+    return file;
+}
+
+bool CDiskDrive::FileExists(const CString& path) { return !OpenFile(path, kModeRead)->IsNull(); }
+
+bool CDiskDrive::CanWrite(const CString& path, bool folder) {
+    CString host = HostPath(path);
+    if (folder) {
+        struct stat st;
+        return stat(host.GetText(), &st) == 0 && S_ISDIR(st.st_mode) && access(host.GetText(), W_OK) == 0;
+    }
+    CDiskFile file(host, kFileRead | kFileWrite);
+    return file.IsOpen();
+}
+
+uint32_t CDiskDrive::GetFileSize(const CString& path) {
+    struct stat st;
+    if (stat(HostPath(path).GetText(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return st.st_size > 0xffffffffLL ? 0xffffffffu : static_cast<uint32_t>(st.st_size);
+}
+
+bool CDiskDrive::ChangeDir(const CString& path) {
+    CString target = Resolve(path);
+    struct stat st;
+    CString host = HostPath(path);
+    if (stat(host.GetText(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    m_current = target;
+    return true;
+}
+
+bool CDiskDrive::MakeDir(const CString& path) {
+    // Creates every missing folder along the way; an existing folder is success.
+    CString target = Resolve(path);
+    CString walked;
+    size_t start = 1;
+    while (start <= target.GetLength()) {
+        size_t slash = target.Find('/', start);
+        if (slash == CString::npos) slash = target.GetLength();
+        walked = target.Left(slash);
+        if (!walked.IsEmpty() && walked != "/") {
+            CString host = HostPath(CString(walked));
+            if (mkdir(host.GetText(), 0755) != 0 && errno != EEXIST) return false;
+        }
+        start = slash + 1;
+    }
+    struct stat st;
+    return stat(HostPath(path).GetText(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CDiskDrive::List(CArray<SDriveEntry>& entries, bool folders, bool files) {
+    entries.Clear();
+    CString host = HostPath(CString(""));
+    DIR* dir = opendir(host.GetText());
+    if (!dir) return false;
+    while (struct dirent* e = readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        CString full = host;
+        if (!full.EndsWith("/")) full += '/';
+        full += name;
+        struct stat st;
+        if (stat(full.GetText(), &st) != 0) continue;
+        bool isFolder = S_ISDIR(st.st_mode);
+        if (!isFolder && !S_ISREG(st.st_mode)) continue;
+        if ((isFolder && !folders) || (!isFolder && !files)) continue;
+        SDriveEntry entry;
+        entry.name = name;
+        entry.isFolder = isFolder;
+        entry.size = isFolder ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xffffffff));
+        entries.Add(entry);
+    }
+    closedir(dir);
+    // Host order is arbitrary; a sorted listing keeps archives and menus reproducible.
+    std::sort(entries.begin(), entries.end(),
+              [](const SDriveEntry& a, const SDriveEntry& b) { return CompareNatural(a.name, b.name) < 0; });
+    return true;
+}
+
+// ---------------------------------------------------------------------------- CDirectoryScope
+
+CDirectoryScope::CDirectoryScope(CDrive& drive, const CString& path) : m_drive(drive) {
+    m_drive.PushDir();
+    m_ok = m_drive.ChangeDir(path);
+    if (!m_ok) m_drive.PopDir();
+}
+
+CDirectoryScope::~CDirectoryScope() {
+    if (m_ok) m_drive.PopDir();
+}
+
+}  // namespace Norv
