@@ -357,10 +357,10 @@ bool CConfig::Write(CFile& file, bool header, bool sorted) const {
     };
     std::vector<SStep> stack{{0}};
     std::string body;
-    auto nameOf = [](const SNode& n, int& anonymous, std::string& out) {
-        // Anonymous entries are written as nothing only while they come in the order the
-        // reader numbers them; any other "#" name keeps its spelling in quotes.
-        if (n.name == IndexName(anonymous)) {
+    auto nameOf = [](const SNode& n, int& anonymous, bool topLevel, std::string& out) {
+        // Anonymous entries are written as nothing only inside a frame and only while they
+        // come in the order the reader numbers them; any other "#" name keeps its spelling.
+        if (!topLevel && n.name == IndexName(anonymous)) {
             ++anonymous;
             return;
         }
@@ -378,14 +378,14 @@ bool CConfig::Write(CFile& file, bool header, bool sorted) const {
         int depth = static_cast<int>(stack.size()) - 1;
         if (child.value) {
             body.clear();
-            nameOf(child, step.anonymous, body);
+            nameOf(child, step.anonymous, depth == 0, body);
             body += "= ";
             AppendQuoted(body, *child.value, false);
             line(depth, body);
         }
         if (!child.children.empty()) {
             body.clear();
-            nameOf(child, step.anonymous, body);
+            nameOf(child, step.anonymous, depth == 0, body);
             body += "=";
             line(depth, body);
             line(depth, "{");
