@@ -21,7 +21,9 @@ status=0
 (cd "$builddir" && ctest --output-on-failure -j"$jobs") || status=1
 
 # The libFuzzer harnesses need clang; each gets a short run on its seed corpus.
-if command -v clang++ >/dev/null 2>&1 && [ "${BOUNZEL_SANITIZE:-0}" != "1" ]; then
+if [ "${BOUNZEL_SANITIZE:-0}" = "1" ]; then
+    echo "Sanitizer run: the fuzz harnesses run in the normal ./test.sh"
+elif command -v clang++ >/dev/null 2>&1; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBOUNZEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build-fuzz -j"$jobs"
     (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
