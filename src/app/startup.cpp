@@ -90,6 +90,9 @@ int StartUp(int argc, const char* const* argv) {
     // 3. Whatever way the process ends, the log gets its closing lines.
     static bool closeRegistered = false;
     if (!closeRegistered) {
+        // The log's lock must outlive the closing routine, so it is made before the
+        // routine is registered (statics go in the reverse order of their making).
+        Norv::LogMutex();
         std::atexit(CloseLog);
         closeRegistered = true;
     }

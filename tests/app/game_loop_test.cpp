@@ -196,3 +196,22 @@ TEST_F(GameLoop, WindowCloseAsksTheTopMode) {
     EXPECT_EQ(frames, 5);
     SDL_Quit();
 }
+
+TEST_F(GameLoop, DataDrivesAreFoldersWhenArchivesAreDisabled) {
+    WriteText(root / "assets" / "system" / "note.txt", "asset");
+    WriteText(root / "levels" / "pack" / "one.bzlevel", "level");
+    Bounzel::GetStartupConfig().Set("disablearchive", "yes");
+    auto assets = game->GetAssetsDrive().OpenFile("/system/note.txt", Norv::kModeRead);
+    EXPECT_TRUE(assets->IsOpen());
+    EXPECT_EQ(&game->GetAssetsDrive(), &game->GetAssetsDrive());  // mounted once
+    EXPECT_TRUE(game->GetLevelsDrive().OpenFile("pack/one.bzlevel", Norv::kModeRead)->IsOpen());
+    EXPECT_TRUE(game->GetRootDrive().OpenFile("assets/system/note.txt", Norv::kModeRead)->IsOpen());
+}
+
+TEST_F(GameLoop, UnmountableArchiveLeavesADriveWhereEveryLookupFails) {
+    WriteText(root / "assets" / "system" / "note.txt", "asset");
+    auto file = game->GetAssetsDrive().OpenFile("/system/note.txt", Norv::kModeRead);
+    EXPECT_FALSE(file->IsOpen());
+    EXPECT_TRUE(file->IsNull());
+    EXPECT_FALSE(game->GetAssetsDrive().IsValid());
+}
