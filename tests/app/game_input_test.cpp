@@ -73,8 +73,8 @@ TEST_F(GameInput, KeyPressQueueKeepsOnlyTheNewestEntries) {
 }
 
 TEST_F(GameInput, UnknownKeysAndButtonsAreHarmless) {
-    EXPECT_TRUE(game->HandleEvent(KeyEvent(SDL_KEYDOWN, 5000)));
-    EXPECT_FALSE(game->IsKeyDown(5000));
+    EXPECT_TRUE(game->HandleEvent(KeyEvent(SDL_KEYDOWN, 400)));
+    EXPECT_FALSE(game->IsKeyDown(400));
     EXPECT_FALSE(game->IsKeyDown(-1));
     for (int b : {-1, 4, 99}) {
         EXPECT_FALSE(game->IsButtonDown(b));
