@@ -42,7 +42,7 @@ std::unique_ptr<Norv::CDrive> MountDataDrive(const char* folder, const char* arc
         return drive;
     }
     // The archive: open it, or build it from the folder when it is missing, and mount it.
-    // The archive drive plugs in here.
+    // Seam: the archive drive plugs in here.
     Norv::LogLine(Norv::CString::Formatted("Archive '%s' could not be mounted (use -disablearchive yes to read '%s')",
                                            archive, folder));
     return std::make_unique<CUnmountedDrive>();
@@ -85,15 +85,15 @@ void CGame::Init() {
     m_verboseLog = startup.GetBool("verboselog");
     GetRootDrive();
     GetTimeLine();
-    // The fonts "system", "arial28", "title" and "smallarial" load here from "system/fonts"
+    // Seam: the fonts "system", "arial28", "title" and "smallarial" load here from "system/fonts"
     // on the assets drive, and the cursor and busy sprites from "/system/mousecursor.sprite"
     // and "/system/cd.sprite".
     m_showFps = startup.GetBool("showfps");
     m_hiScores.Clear();
     ReadHiScores(m_hiScores);
-    // The tables "bznormal" and "bzkid" load themselves from m_hiScores here.
+    // Seam: the tables "bznormal" and "bzkid" load themselves from m_hiScores here.
     m_mouseSamplePeriod = startup.GetDouble("mousesample", 0.04);
-    // The sound effects "buttonpress", "error" and "hover" load here.
+    // Seam: the sound effects "buttonpress", "error" and "hover" load here.
 }
 
 // ---------------------------------------------------------------------------- input
@@ -164,7 +164,7 @@ bool CGame::HandleEvent(const SDL_Event& event) {
             }
             Pause();
         } else if (key == kKeyF5) {
-            // The screenshot of the draw target is taken here, into "screenshots".
+            // Seam: the screenshot of the draw target is taken here, into "screenshots".
         }
         return true;
     }
@@ -186,7 +186,7 @@ bool CGame::HandleEvent(const SDL_Event& event) {
             m_paused = false;
             SDL_ShowCursor(0);
             SetCaption("Bounzel");
-            // The music resumes here.
+            // Seam: the music resumes here.
             stop = true;
         }
         int button = event.button.button;
@@ -426,7 +426,7 @@ void CGame::Pause() {
             }
         }
         SetCaption("Bounzel (Paused)");
-        // The music pauses here.
+        // Seam: the music pauses here.
     }
     m_paused = true;
     if (m_display && !m_display->IsFullScreen()) SDL_ShowCursor(1);
@@ -438,7 +438,7 @@ void CGame::UnPause() {
     m_paused = false;
     SDL_ShowCursor(0);
     SetCaption("Bounzel");
-    // The music resumes here.
+    // Seam: the music resumes here.
 }
 
 // ---------------------------------------------------------------------------- display
@@ -467,8 +467,8 @@ void CGame::RequestTransition(bool now) {
 
 void CGame::StartPendingTransition() {
     if (!m_modes.IsEmpty() && m_display && !m_display->HasTransition()) {
-        // The blend from the current screen: the top mode redraws into a new picture, a
-        // CBlendFade is made from it and installed on the display here.
+        // Seam: the blend from the current screen. The top mode redraws into a new
+        // picture, and a CBlendFade made from it is installed on the display here.
     }
     m_transitionPending = false;
 }
@@ -476,7 +476,7 @@ void CGame::StartPendingTransition() {
 void CGame::DrawOverlay(Norv::CImage& image, bool busy) {
     (void)image;
     (void)busy;
-    // With "showfps" the line "FPS %#.3g" is drawn here in the "system" font, shadow first;
+    // Seam: with "showfps" the line "FPS %#.3g" is drawn here in the "system" font, shadow first;
     // during a full redraw or when busy, the busy sprite's first frame at the centre.
 }
 
@@ -484,7 +484,7 @@ void CGame::DrawOverlay(Norv::CImage& image, bool busy) {
 
 bool CGame::SaveHiScores() {
     Norv::LogLine("Writing high score tables");
-    // The tables "bznormal" and "bzkid" store themselves into m_hiScores here. Keys of
+    // Seam: the tables "bznormal" and "bzkid" store themselves into m_hiScores here. Keys of
     // the file that no table claims stay as they were read.
     return WriteHiScores(m_hiScores);
 }
@@ -502,7 +502,7 @@ int CGame::Run() {
         useMmx = mmx;
         Norv::LogLine(useMmx ? "Using MMX" : "Not using MMX");
     }
-    // The renderer is told here whether to use its fast copy routines (useMmx).
+    // Seam: the renderer is told here whether to use its fast copy routines (useMmx).
     (void)useMmx;
 
     m_potentialFps = 0.0;
@@ -512,7 +512,7 @@ int CGame::Run() {
     CGameClock& clock = GetGameClock();
     clock.Reset();
     m_lastFrameTime = m_periodStart = clock.GetTime();
-    // The cursor sprite instance is made here; the render thread object below.
+    // Seam: the cursor sprite instance is made here; the render thread object below.
     bool renderThreadOption = GetUserConfig().GetBool("renderthread", true);
     (void)renderThreadOption;
 
@@ -522,14 +522,14 @@ int CGame::Run() {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         SampleMouse(clock.GetTime(), x, y);
-        // The soundtrack updates here.
+        // Seam: the soundtrack updates here.
 
         double now = clock.GetTime();
         MeasureFrame(now);
         if (m_quitting || m_modes.IsEmpty()) break;
         if (m_paused) SDL_Delay(200);
 
-        // The render-thread path is taken here when the option is on and the display is
+        // Seam: the render-thread path is taken here when the option is on and the display is
         // double buffered with software back buffers; otherwise the main thread draws.
         Norv::CImage* image = m_display ? m_display->LockDrawTarget() : nullptr;
         if (!image) {
@@ -566,7 +566,7 @@ int CGame::Run() {
         }
     }
 
-    // The music stops here at once, and the sound effects are released.
+    // Seam: the music stops here at once, and the sound effects are released.
     ResetInput();
     ClearModes();
     if (m_exitCode >= 0) {

@@ -101,7 +101,7 @@ int StartUp(int argc, const char* const* argv) {
     Norv::GetRandom().Seed(static_cast<uint32_t>(std::time(nullptr)));
     Norv::CObjectDatabase::AddRef();
 
-    // 6. The archive chunk cache gets its budget of 0x40000 bytes here.
+    // 6. Seam: the archive chunk cache gets its budget of 0x40000 bytes here.
 
     // 7, 8. The start-up document, with the brand document under "brand".
     Norv::CConfig& startup = GetStartupConfig();
@@ -124,11 +124,11 @@ int StartUp(int argc, const char* const* argv) {
     startup.Merge(commandLine.options);
     UpdateVerboseLog();
 
-    // 13, 14.
+    // 13, 14. The file arguments and the start-up options, for the record.
     for (const auto& file : commandLine.files) Norv::LogLine(Norv::CString("File: ") + file.View());
     LogStartupOptions();
 
-    // 15. The display object is made here.
+    // 15. Seam: the display object is made here.
 
     // 16. The brand start-up document: the splash picture and its background colour.
     Norv::CConfig brandStartup;
@@ -146,12 +146,12 @@ int StartUp(int argc, const char* const* argv) {
     Norv::VerboseLogLine(Norv::CString::Formatted("Display wanted: fullscreen %s, depth %d",
                                                   display.fullscreen ? "yes" : "no", display.depth));
 
-    // 21, 22. The sound system starts here, and the one game mode is made.
+    // 21, 22. Seam: the sound system starts here, and the one game mode is made.
 
     // 23. The application object's own set-up.
     game->Init();
 
-    // 24. The first file argument (a level or a demo archive) is looked at here.
+    // 24. Seam: the first file argument (a level or a demo archive) is looked at here.
 
     // 25, 26. Window icon and caption.
     if (SDL_Surface* icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0)) {
@@ -161,30 +161,35 @@ int StartUp(int argc, const char* const* argv) {
     }
     SDL_WM_SetCaption("Bounzel", "Bounzel");
 
-    // 27. The display is set here, with SetDisplayWithFallback; when no display can be set
+    // 27. Seam: the display is set here, with SetDisplayWithFallback; when no display can be set
     // the run ends with -1.
 
-    // 28.
+    // 28. Which video driver SDL chose.
     char driver[100] = {0};
     if (SDL_VideoDriverName(driver, sizeof driver)) Norv::LogLine(Norv::CString("SDL Video Driver: ") + driver);
     else Norv::LogLine("SDL Video Driver: ");
 
-    // 29, 30. The pointer goes to the middle of the window, and the brand splash picture
-    // (brandStartup: "splash", "background.r/g/b") is shown in both display buffers here.
+    // 29, 30. Seam: the pointer goes to the middle of the window, and the brand splash
+    // picture (brandStartup: "splash", "background.r/g/b") is shown in both display
+    // buffers here.
     (void)brandStartup;
 
-    // 31. The first mode: the splash screen before the title, the title on its display
-    // test page, the credits, or the game mode, as the start-up key "mode" says.
+    // 31. Seam: the first mode is chosen and made current here: the splash screen before
+    // the title, the title on its display test page, the credits, or the game mode, as the
+    // start-up key "mode", the "test" flag and the file list say. Until then the stack
+    // stays empty and the main loop ends at once.
 
-    // 32.
+    // 32. The game draws its own pointer. Seam: the display prepares its first frame here.
     SDL_ShowCursor(0);
     int exitCode = game->Run();
 
-    // 33. Shut-down, in order.
+    // 33. Shut-down, in order. Seam: the game mode is deleted, the sound system shut down
+    // and the start screen released here, before the exit code is logged.
     Norv::LogLine(Norv::CString::Formatted("Exit code: %d", exitCode));
     game.reset();
+    // Seam: the display object is deleted here, after the application object.
 
-    // 34-37.
+    // 34-37. The object report, the log's end, SDL and the object database.
     Norv::Log().NewLine();
     Norv::DumpObjects(Norv::Log());
     CloseLog();
