@@ -161,6 +161,7 @@ void CArchiveDrive::Close() {
     CLockScope lock(*m_lock);
     DetachFiles();
     ClearCache();
+    m_stats = SCacheStats();
     m_rootEntry.reset();
     m_buildStack.clear();
     m_open = false;
@@ -325,9 +326,13 @@ bool CArchiveDrive::LoadDirectory(uint64_t blockStart, uint32_t blockLength) {
         if (result == Z_BUF_ERROR && zs.avail_in == 0) break;  // the stream stops short
     }
     inflateEnd(&zs);
+    if (produced > inflated) {
+        Report(m_file, CString::Formatted("has a directory larger than the %u bytes it claims", inflated).View());
+        return false;
+    }
     if (result != Z_STREAM_END || produced != inflated) {
-        Report(m_file, CString::Formatted("has a damaged directory (%zu of %u bytes inflated)",
-                                          std::min<size_t>(produced, inflated), inflated).View());
+        Report(m_file, CString::Formatted("has a damaged directory (%zu of %u bytes inflated)", produced,
+                                          inflated).View());
         return false;
     }
     SCursor cursor{records.data(), records.data() + produced};
@@ -397,8 +402,8 @@ bool CArchiveDrive::CheckMember(const SDirEntry& entry) const {
     } else if (ok) {
         const uint64_t needed = (static_cast<uint64_t>(entry.size) + m_chunkSize - 1) / m_chunkSize;
         if (entry.chunks.size() != needed) {
-            Report(m_file, CString::Formatted("member \"%s\" has %zu chunks for %u bytes", entry.name.GetText(),
-                                              entry.chunks.size(), entry.size).View());
+            Report(m_file, CString::Formatted("member \"%s\" has a chunk count of %zu for %u bytes",
+                                              entry.name.GetText(), entry.chunks.size(), entry.size).View());
             return false;
         }
         uint64_t previous = 0;
@@ -409,7 +414,9 @@ bool CArchiveDrive::CheckMember(const SDirEntry& entry) const {
         }
     }
     if (!ok) {
-        Report(m_file, CString::Formatted("member \"%s\" lies outside the archive", entry.name.GetText()).View());
+        Report(m_file, CString::Formatted(entry.IsCompressed() ? "member \"%s\" has chunks outside the archive or out of order"
+                                                               : "member \"%s\" lies outside the archive",
+                                          entry.name.GetText()).View());
     }
     return ok;
 }

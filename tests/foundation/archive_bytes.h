@@ -126,3 +126,48 @@ inline Bytes DirectoryOf(const Bytes& file) {
 }
 
 }  // namespace ArchiveBytes
+
+namespace ArchiveFixture {
+using namespace ArchiveBytes;
+
+// The hand-made archive most tests use, behind three junk bytes so that offsets have to
+// be taken from the archive start, with a chunk size of 4 so small members span chunks:
+//   /hello.txt   stored     "Hello, world"
+//   /numbers     compressed "0123456789" (3 chunks)
+//   /sub/        folder
+//   /sub/c.txt   stored     "xyz"
+//   /sub/empty   compressed, 0 bytes
+struct SFixture {
+    Bytes bytes;
+    Bytes numbers = Of("0123456789");
+};
+
+inline SFixture HandBuilt() {
+    SFixture f;
+    Text(f.bytes, "XYZ", false);
+    const uint32_t typeBytes = 7;  // "levels" and its zero
+    Bytes data;
+    const uint32_t helloAt = typeBytes + static_cast<uint32_t>(data.size());
+    Append(data, Of("Hello, world"));
+    std::vector<uint32_t> chunks;
+    const uint32_t numbersAt = typeBytes + static_cast<uint32_t>(data.size());
+    Append(data, Chunks(f.numbers, 4, chunks));
+    const uint32_t cAt = typeBytes + static_cast<uint32_t>(data.size());
+    Append(data, Of("xyz"));
+    const uint32_t emptyAt = typeBytes + static_cast<uint32_t>(data.size());
+
+    Bytes records;
+    U32(records, 3);
+    StoredMember(records, "hello.txt", 12, helloAt);
+    CompressedMember(records, "numbers", 10, numbersAt, chunks);
+    Folder(records, "sub");
+    U32(records, 2);
+    StoredMember(records, "c.txt", 3, cAt);
+    CompressedMember(records, "empty", 0, emptyAt, {});
+    SHeader header;
+    header.chunkSize = 4;
+    Archive(f.bytes, "levels", data, records, header);
+    return f;
+}
+
+}  // namespace ArchiveFixture

@@ -8,6 +8,8 @@
 #include "foundation/archive_drive.h"
 
 using namespace ArchiveBytes;
+using ArchiveFixture::HandBuilt;
+using ArchiveFixture::SFixture;
 using Norv::CArchiveDrive;
 using Norv::CArray;
 using Norv::CFile;
@@ -38,46 +40,6 @@ Bytes Pattern(size_t size, uint32_t seed) {
     return out;
 }
 
-// The hand-made archive most tests use, behind three junk bytes so that offsets have to
-// be taken from the archive start, with a chunk size of 4 so small members span chunks:
-//   /hello.txt   stored     "Hello, world"
-//   /numbers     compressed "0123456789" (3 chunks)
-//   /sub/        folder
-//   /sub/c.txt   stored     "xyz"
-//   /sub/empty   compressed, 0 bytes
-struct SFixture {
-    Bytes bytes;
-    Bytes numbers = Of("0123456789");
-};
-
-SFixture HandBuilt() {
-    SFixture f;
-    Text(f.bytes, "XYZ", false);
-    const uint32_t typeBytes = 7;  // "levels" and its zero
-    Bytes data;
-    const uint32_t helloAt = typeBytes + static_cast<uint32_t>(data.size());
-    Append(data, Of("Hello, world"));
-    std::vector<uint32_t> chunks;
-    const uint32_t numbersAt = typeBytes + static_cast<uint32_t>(data.size());
-    Append(data, Chunks(f.numbers, 4, chunks));
-    const uint32_t cAt = typeBytes + static_cast<uint32_t>(data.size());
-    Append(data, Of("xyz"));
-    const uint32_t emptyAt = typeBytes + static_cast<uint32_t>(data.size());
-
-    Bytes records;
-    U32(records, 3);
-    StoredMember(records, "hello.txt", 12, helloAt);
-    CompressedMember(records, "numbers", 10, numbersAt, chunks);
-    Folder(records, "sub");
-    U32(records, 2);
-    StoredMember(records, "c.txt", 3, cAt);
-    CompressedMember(records, "empty", 0, emptyAt, {});
-    SHeader header;
-    header.chunkSize = 4;
-    Archive(f.bytes, "levels", data, records, header);
-    return f;
-}
-
 CString Names(CArchiveDrive& drive, bool folders = true, bool files = true) {
     CArray<SDriveEntry> entries;
     if (!drive.List(entries, folders, files)) return "<fails>";
@@ -91,6 +53,29 @@ CString Names(CArchiveDrive& drive, bool folders = true, bool files = true) {
 }
 
 }  // namespace
+
+// The smallest real archive, written out byte for byte: one stored member "a" holding "hi".
+TEST(ArchiveDrive, ReadsALiteralArchive) {
+    const uint8_t bytes[] = {
+        'd', 'e', 'm', 'o', 0,                            // type name
+        'h', 'i',                                         // member data of "a" (offset 5)
+        25, 0, 0, 0,                                      // L: U and the stream
+        18, 0, 0, 0,                                      // U: 18 bytes of records
+        0x78, 0x9c, 0x63, 0x64, 0x60, 0x60, 0x60, 0x04,   // zlib stream of the records
+        0xe2, 0x44, 0x06, 0x26, 0x20, 0xc9, 0x0a, 0xc4,   //   1 entry; flags 1, "a", 0;
+        0x00, 0x04, 0x20, 0x00, 0x6b,                     //   size 2; offset 5
+        8, 0, 0, 0,                                       // member record size
+        1, 0, 0, 0,                                       // version 1, reserved
+        0x00, 0x20, 0, 0,                                 // chunk size 8192
+        36, 0, 0, 0,                                      // archive length
+        29, 0, 0, 0,                                      // directory block length
+        20, 0, 0, 0,                                      // header length
+        0x00, 'N', 'R', 'V', 'A', 'R', 'C', 'H'};         // trailer
+    CArchiveDrive drive;
+    ASSERT_TRUE(drive.Open(std::make_unique<CMemFile>("tiny.bzdemo", bytes, sizeof(bytes)), "demo"));
+    EXPECT_EQ(Names(drive), "a");
+    EXPECT_EQ(ReadAllOf(*drive.OpenFile("a", Norv::kModeRead)), Of("hi"));
+}
 
 TEST(ArchiveDrive, ReadsAHandBuiltArchive) {
     SFixture f = HandBuilt();
