@@ -406,6 +406,13 @@ bool CArchiveDrive::CheckMember(const SDirEntry& entry) const {
                                               entry.name.GetText(), entry.chunks.size(), entry.size).View());
             return false;
         }
+        // Deflate cannot squeeze more than 1032 bytes into one, so a size beyond that share
+        // of the data left is a lie that would only make callers allocate for nothing.
+        if (entry.size > (last - offset) * 1032 + m_chunkSize) {
+            Report(m_file, CString::Formatted("member \"%s\" claims %u bytes, more than its data can hold",
+                                              entry.name.GetText(), entry.size).View());
+            return false;
+        }
         uint64_t previous = 0;
         for (size_t i = 0; ok && i < entry.chunks.size(); ++i) {
             const uint64_t chunk = entry.chunks[i];

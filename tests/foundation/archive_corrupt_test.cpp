@@ -163,6 +163,12 @@ TEST(ArchiveCorrupt, DamagedStructureFailsToOpen) {
              SParts p; Bytes r; U32(r, 1); CompressedMember(r, "z", 10, 7, p.chunks); return WithRecords(r); }},
         {"chunk count in the millions", [] {
              Bytes r; U32(r, 1); U32(r, 5); Text(r, "z"); U32(r, 20); U32(r, 7); U32(r, 4000000); return WithRecords(r); }},
+        {"compressed size beyond what its data can hold", [] {
+             // 960 chunks of 4 MB: the count fits the size, but 40 bytes of data cannot.
+             std::vector<uint32_t> offsets;
+             for (uint32_t i = 0; i < 960; ++i) offsets.push_back(i * 4);
+             Bytes r; U32(r, 1); CompressedMember(r, "z", 0xf0000000u, 7, offsets);
+             SParts p; p.records = r; p.header.chunkSize = 4u << 20; return p.Build(); }},
         {"chunk offset past the end", [] {
              SParts p; Bytes r; U32(r, 1); CompressedMember(r, "z", 20, 7, {0, 0x10000000}); return WithRecords(r); }},
         {"chunk offsets out of order", [] {
