@@ -169,13 +169,21 @@ void CArchiveDrive::Close() {
     m_type.Empty();
     m_current = "/";
     m_dirStack.Clear();
+    m_filePos = kUnknownPos;
     ReleaseFile();
 }
 
 bool CArchiveDrive::ReadAt(uint64_t position, void* buffer, uint32_t count) {
     if (count == 0) return true;
-    if (!m_file->Seek(static_cast<int64_t>(position), kSeekSet)) return false;
-    return m_file->Read(buffer, count) && m_file->GetLastRead() == count;
+    // Chunks read in order follow each other in the file, so the seek can often be
+    // skipped; only when nobody else holds the file can we trust where it is.
+    if (!(m_ownsFile && position == m_filePos) && !m_file->Seek(static_cast<int64_t>(position), kSeekSet)) {
+        m_filePos = kUnknownPos;
+        return false;
+    }
+    const bool ok = m_file->Read(buffer, count) && m_file->GetLastRead() == count;
+    m_filePos = ok ? position + count : kUnknownPos;
+    return ok;
 }
 
 bool CArchiveDrive::OpenPath(const CString& hostPath, const CString& type) {
@@ -581,16 +589,20 @@ bool CArchiveDrive::LoadChunk(const SDirEntry& entry, uint32_t index, SChunk& ou
     }
     if (index >= entry.chunks.size()) return false;
     const uint64_t at = memberStart + entry.chunks[index];
-    uint8_t lengthBytes[4];
-    if (!ReadAt(at, lengthBytes, 4)) return false;
-    const uint32_t packed = GetLE32(lengthBytes);
-    if (packed == 0 || packed > MaxCompressedChunk(m_chunkSize) || at + 4 + packed > m_dataEnd) return false;
-    if (m_compressed.size() < packed) m_compressed.resize(packed);
-    if (!ReadAt(at + 4, m_compressed.data(), packed)) return false;
+    // One read for the length and the stream: up to the next chunk, or for the last one
+    // as much as the biggest stream could need.
+    const uint32_t most = 4 + MaxCompressedChunk(m_chunkSize);
+    uint64_t span = index + 1 < entry.chunks.size() ? entry.chunks[index + 1] - entry.chunks[index] : most;
+    span = std::min<uint64_t>({span, most, m_dataEnd - at});
+    if (span < 4) return false;
+    if (m_compressed.size() < span) m_compressed.resize(span);
+    if (!ReadAt(at, m_compressed.data(), static_cast<uint32_t>(span))) return false;
+    const uint32_t packed = GetLE32(m_compressed.data());
+    if (packed == 0 || packed > span - 4) return false;
     if (!m_inflater) m_inflater = std::make_unique<SInflater>();
     if (!m_inflater->Reset()) return false;
     z_stream& zs = m_inflater->stream;
-    zs.next_in = m_compressed.data();
+    zs.next_in = m_compressed.data() + 4;
     zs.avail_in = packed;
     zs.next_out = out.data.data();
     zs.avail_out = length;

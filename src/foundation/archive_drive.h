@@ -185,6 +185,8 @@ private:
     std::vector<SDirEntry*> m_buildStack;  // the folders being filled, root first
     uint32_t m_memberCount = 0;
     uint64_t m_writePos = 0;  // bytes written since the archive start
+    static constexpr uint64_t kUnknownPos = ~0ull;
+    uint64_t m_filePos = kUnknownPos;  // where the file is after our last read
     uint64_t m_bytesAdded = 0;
     struct SDeflater;
     std::unique_ptr<SDeflater> m_deflater;
