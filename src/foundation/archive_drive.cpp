@@ -1,6 +1,9 @@
 #include "foundation/archive_drive.h"
 
 #include <zlib.h>
+#if BOUNZEL_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -62,20 +65,43 @@ uint32_t MaxCompressedChunk(uint32_t chunkSize) {
 
 }  // namespace
 
-// One inflate state reused for every chunk: setting it up afresh per 8 KB chunk would cost
-// a sizeable share of the inflating itself.
+#if BOUNZEL_HAVE_LIBDEFLATE
+// One decompressor reused for every chunk. Chunks are small whole buffers, which is
+// what libdeflate is made for: it inflates them about twice as fast as zlib's streaming
+// inflate, and the bytes on disk are the same zlib streams either way.
+struct CArchiveDrive::SInflater {
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    ~SInflater() {
+        if (decompressor) libdeflate_free_decompressor(decompressor);
+    }
+    // Inflates exactly length bytes; false for damaged streams, short ones and ones that
+    // would yield more.
+    bool Inflate(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t length) {
+        size_t produced = 0;
+        return decompressor &&
+               libdeflate_zlib_decompress(decompressor, in, inLength, out, length, &produced) == LIBDEFLATE_SUCCESS &&
+               produced == length;
+    }
+};
+#else
+// Without libdeflate: one zlib inflate state reused for every chunk, since setting one up
+// afresh per chunk costs a sizeable share of the inflating itself.
 struct CArchiveDrive::SInflater {
     z_stream stream{};
     bool ready = false;
     ~SInflater() {
         if (ready) inflateEnd(&stream);
     }
-    bool Reset() {
-        if (ready) return inflateReset(&stream) == Z_OK;
-        ready = inflateInit(&stream) == Z_OK;
-        return ready;
+    bool Inflate(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t length) {
+        if (ready ? inflateReset(&stream) != Z_OK : !(ready = inflateInit(&stream) == Z_OK)) return false;
+        stream.next_in = const_cast<uint8_t*>(in);
+        stream.avail_in = inLength;
+        stream.next_out = out;
+        stream.avail_out = length;
+        return inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.avail_out == 0;
     }
 };
+#endif
 
 // The same for deflating while building. A reset stream at the default level writes the
 // very bytes compress2 would.
@@ -600,15 +626,8 @@ bool CArchiveDrive::LoadChunk(const SDirEntry& entry, uint32_t index, SChunk& ou
     const uint32_t packed = GetLE32(m_compressed.data());
     if (packed == 0 || packed > span - 4) return false;
     if (!m_inflater) m_inflater = std::make_unique<SInflater>();
-    if (!m_inflater->Reset()) return false;
-    z_stream& zs = m_inflater->stream;
-    zs.next_in = m_compressed.data() + 4;
-    zs.avail_in = packed;
-    zs.next_out = out.data.data();
-    zs.avail_out = length;
-    // The chunk must inflate to exactly its share of the member: short streams, streams
-    // that would yield more, and damaged ones all fail.
-    if (inflate(&zs, Z_FINISH) != Z_STREAM_END || zs.avail_out != 0) return false;
+    // The chunk must inflate to exactly its share of the member.
+    if (!m_inflater->Inflate(m_compressed.data() + 4, packed, out.data.data(), length)) return false;
     out.length = length;
     return true;
 }
