@@ -24,7 +24,10 @@ constexpr uint8_t kTrailer[8] = {0x00, 'N', 'R', 'V', 'A', 'R', 'C', 'H'};
 constexpr uint32_t kMaxChunkSize = 4u << 20;
 constexpr uint32_t kMaxRecordSize = 1024;
 constexpr uint32_t kMaxTypeLength = 255;
-constexpr uint32_t kMaxDirectorySize = 64u << 20;
+constexpr uint32_t kMaxDirectorySize = 16u << 20;
+// Far more than the game ships, and few enough that a directory of tiny repeated entries
+// (which deflate packs into almost nothing) cannot make the tree take gigabytes.
+constexpr uint32_t kMaxEntries = 1u << 18;
 constexpr uint32_t kMinEntryBytes = 5;  // flags and a one-byte name's zero
 
 std::atomic<uint32_t> g_cacheBudget{262144};
@@ -372,6 +375,7 @@ bool CArchiveDrive::LoadDirectory(uint64_t blockStart, uint32_t blockLength) {
     SCursor cursor{records.data(), records.data() + produced};
     m_rootEntry = std::make_unique<SDirEntry>();
     m_memberCount = 0;
+    m_entryCount = 0;
     return ParseFolder(*m_rootEntry, cursor, 0);
 }
 
@@ -385,6 +389,11 @@ bool CArchiveDrive::ParseFolder(SDirEntry& folder, SCursor& cursor, int depth) {
         Report(m_file, "has a directory entry count larger than its directory");
         return false;
     }
+    if (count > kMaxEntries - m_entryCount) {
+        Report(m_file, "has more entries than an archive may hold");
+        return false;
+    }
+    m_entryCount += count;
     folder.children.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         auto entry = std::make_unique<SDirEntry>();

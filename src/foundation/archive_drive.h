@@ -184,6 +184,7 @@ private:
     std::unique_ptr<SDirEntry> m_rootEntry;
     std::vector<SDirEntry*> m_buildStack;  // the folders being filled, root first
     uint32_t m_memberCount = 0;
+    uint32_t m_entryCount = 0;  // entries read so far, against a hostile directory
     uint64_t m_writePos = 0;  // bytes written since the archive start
     static constexpr uint64_t kUnknownPos = ~0ull;
     uint64_t m_filePos = kUnknownPos;  // where the file is after our last read

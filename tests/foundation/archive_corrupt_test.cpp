@@ -146,6 +146,12 @@ TEST(ArchiveCorrupt, DamagedStructureFailsToOpen) {
              return b;
          }},
         {"entry count in the millions", [] { Bytes r; U32(r, 5000000); StoredMember(r, "s", 5, 2); return WithRecords(r); }},
+        {"a million tiny folders", [] {
+             Bytes r;
+             U32(r, 1000000);
+             for (int i = 0; i < 1000000; ++i) { Folder(r, "a"); U32(r, 0); }
+             return WithRecords(r);
+         }},
         {"empty directory records", [] { return WithRecords({}); }},
         {"name without its zero", [] { Bytes r; U32(r, 1); U32(r, 1); Text(r, "name", false); return WithRecords(r); }},
         {"member record cut short", [] { Bytes r; U32(r, 1); U32(r, 1); Text(r, "s"); U32(r, 5); return WithRecords(r); }},
