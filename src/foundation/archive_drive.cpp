@@ -1017,4 +1017,20 @@ bool BuildArchiveFromFolder(const CString& archivePath, const CString& type, con
     return true;
 }
 
+bool MountOrBuildArchive(CArchiveDrive& drive, const CString& archivePath, const CString& type,
+                         const CString& folder,
+                         const std::function<void(const CString& name, float fraction)>& progress) {
+    CDiskFile existing(archivePath, kModeRead);
+    const bool present = existing.IsOpen();
+    existing.Close();
+    if (present) {
+        if (drive.OpenPath(archivePath, type)) return true;
+        // A damaged archive (an old interrupted copy, a bad disk) would leave the game
+        // without its data; rebuild it when the folder it comes from is still here.
+        if (!CDiskDrive(folder).IsValid()) return false;
+        LogLine(CString::Formatted("\"%s\" is not a usable archive; building it again", archivePath.GetText()).View());
+    }
+    return BuildArchiveFromFolder(archivePath, type, folder, progress) && drive.OpenPath(archivePath, type);
+}
+
 }  // namespace Norv

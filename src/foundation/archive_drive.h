@@ -243,4 +243,12 @@ private:
 bool BuildArchiveFromFolder(const CString& archivePath, const CString& type, const CString& folder,
                             const std::function<void(const CString& name, float fraction)>& progress = {});
 
+// What the game does for "assets.bz" and "levels.bz": mounts the archive of the given
+// type at archivePath; when the file is missing, or is no usable archive while its
+// source folder is there, builds it from the folder first (progress as above) and
+// mounts the result. False leaves the drive unmounted.
+bool MountOrBuildArchive(CArchiveDrive& drive, const CString& archivePath, const CString& type,
+                         const CString& folder,
+                         const std::function<void(const CString& name, float fraction)>& progress = {});
+
 }  // namespace Norv

@@ -31,7 +31,8 @@ void CProgressLine::Update(float fraction) {
 }
 
 void CProgressLine::Finish() {
-    if (!m_out || m_finished) return;
+    // A job that never reported (nothing needed building) leaves no line behind.
+    if (!m_out || m_finished || m_shown < 0) return;
     Update(1.0f);
     if (m_interactive) std::fputc('\n', m_out);
     std::fflush(m_out);

@@ -22,7 +22,8 @@ public:
 
     // Shows the share done (0..1); writes only when the whole percentage changes.
     void Update(float fraction);
-    // Shows 100% (when not shown yet) and ends the line. Called by the destructor too.
+    // Shows 100% (when not shown yet) and ends the line; does nothing when nothing was
+    // shown. Called by the destructor too.
     void Finish();
 
     // A callback for progress reports of the form (item name, share done).

@@ -240,3 +240,42 @@ TEST(ArchiveBuild, BuildsFromAFolderTree) {
     EXPECT_FALSE(fs::exists(target.path / "levels.bz"));
     EXPECT_FALSE(fs::exists(target.path / "levels.bz.tmp"));
 }
+
+// What the game does on start: mount the archive, building it from its folder when it is
+// missing or damaged; an archive without a folder beside it is used as it is.
+TEST(ArchiveBuild, MountsOrBuildsTheGamesArchives) {
+    STempFolder game("archive_mount_game");
+    game.Write("levels/pack1/level1.bzlevel", Of("level one"));
+    const CString archive = game.Host("levels.bz"), folder = game.Host("levels");
+    int reports = 0;
+    auto count = [&](const CString&, float) { ++reports; };
+
+    CArchiveDrive drive;
+    ASSERT_TRUE(Norv::MountOrBuildArchive(drive, archive, "levels", folder, count));  // missing: built
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(ReadMember(drive, "/pack1/level1.bzlevel"), Of("level one"));
+    drive.Close();
+
+    reports = 0;
+    game.Write("levels/pack1/level1.bzlevel", Of("changed"));
+    ASSERT_TRUE(Norv::MountOrBuildArchive(drive, archive, "levels", folder, count));  // present: used
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(ReadMember(drive, "/pack1/level1.bzlevel"), Of("level one"));
+    drive.Close();
+
+    game.Write("levels.bz", Of("damaged beyond use, and long enough to be looked at"));
+    ASSERT_TRUE(Norv::MountOrBuildArchive(drive, archive, "levels", folder, count));  // damaged: rebuilt
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(ReadMember(drive, "/pack1/level1.bzlevel"), Of("changed"));
+    drive.Close();
+
+    // Without the folder a damaged archive stays as it is and nothing mounts.
+    fs::remove_all(game.path / "levels");
+    game.Write("levels.bz", Of("damaged"));
+    EXPECT_FALSE(Norv::MountOrBuildArchive(drive, archive, "levels", folder, count));
+    EXPECT_FALSE(drive.IsOpen());
+    EXPECT_TRUE(fs::exists(game.path / "levels.bz"));
+    fs::remove(game.path / "levels.bz");
+    EXPECT_FALSE(Norv::MountOrBuildArchive(drive, archive, "levels", folder, count));
+    EXPECT_FALSE(fs::exists(game.path / "levels.bz"));
+}

@@ -45,3 +45,11 @@ TEST(ProgressLine, WritesATenthPerLineElsewhere) {
               "Building levels.bz:  30%\nBuilding levels.bz: 100%\n");
     std::fclose(out);
 }
+
+TEST(ProgressLine, StaysSilentWhenNothingWasReported) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    { CProgressLine line("Building assets.bz", out, 1); }
+    EXPECT_EQ(Contents(out), "");
+    std::fclose(out);
+}
