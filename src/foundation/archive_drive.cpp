@@ -216,7 +216,7 @@ bool CArchiveDrive::ReadAt(uint64_t position, void* buffer, uint32_t count) {
 }
 
 bool CArchiveDrive::OpenPath(const CString& hostPath, const CString& type) {
-    auto file = std::make_unique<CDiskFile>(hostPath, kModeRead | kFileRandomAccess);
+    auto file = std::make_unique<CDiskFile>(hostPath, kModeRead);
     if (!file->IsOpen()) {
         Close();
         return false;
@@ -226,6 +226,10 @@ bool CArchiveDrive::OpenPath(const CString& hostPath, const CString& type) {
 
 bool CArchiveDrive::Open(CFile* file, const CString& type, bool ownsFile) {
     CLockScope lock(*m_lock);
+    if (file == m_file) {  // handed the file we hold already: keep it alive, and ours if it was
+        ownsFile = ownsFile || m_ownsFile;
+        m_ownsFile = false;
+    }
     Close();
     m_file = file;
     m_ownsFile = ownsFile;
@@ -689,6 +693,10 @@ bool CArchiveDrive::WriteU32(uint32_t value) {
 
 bool CArchiveDrive::Create(CFile* file, const CString& type, bool ownsFile, uint32_t chunkSize) {
     CLockScope lock(*m_lock);
+    if (file == m_file) {  // handed the file we hold already: keep it alive, and ours if it was
+        ownsFile = ownsFile || m_ownsFile;
+        m_ownsFile = false;
+    }
     Close();
     m_file = file;
     m_ownsFile = ownsFile;

@@ -121,7 +121,8 @@ public:
     SCacheStats GetCacheStats() const;
     void ClearCache();
 
-    // The drive's lock (a counting lock unless another is installed).
+    // The drive's lock (a counting lock unless another is installed; install one before
+    // the drive is used, not while it is held).
     CLock& GetLock() { return *m_lock; }
     void SetLock(std::unique_ptr<CLock> lock);
 

@@ -345,3 +345,13 @@ TEST(ArchiveDrive, EveryOperationHoldsTheDrivesLock) {
     EXPECT_GE(calls, before + 5);
     EXPECT_EQ(drive.GetLock().GetDepth(), 0);
 }
+
+// Mounting again from the file the drive already owns must not lose the file.
+TEST(ArchiveDrive, ReopensFromTheFileItOwns) {
+    SFixture f = HandBuilt();
+    CArchiveDrive drive;
+    CMemFile* file = new CMemFile("owned.bz", f.bytes.data(), f.bytes.size());
+    ASSERT_TRUE(drive.Open(file, "levels", true));
+    ASSERT_TRUE(drive.Open(file, "levels", false));
+    EXPECT_EQ(ReadAllOf(*drive.OpenFile("/sub/c.txt", Norv::kModeRead)), Of("xyz"));
+}
