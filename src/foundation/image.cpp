@@ -20,7 +20,8 @@ struct SCodecRegistry {
     void Add(std::unique_ptr<CImage::CCodec> codec) {
         CImage::CCodec* c = codec.get();
         codecs.Add(std::move(codec));
-        std::string_view list = c->Extensions();
+        const CString extensions = c->Extensions();
+        std::string_view list = extensions;
         size_t i = 0;
         while (i < list.size()) {
             size_t end = list.find(' ', i);
@@ -34,15 +35,15 @@ struct SCodecRegistry {
 // The four codecs of the game are registered the first time anyone asks, in their fixed
 // order, so that a static library never loses them to the linker.
 SCodecRegistry& Registry() {
-    static SCodecRegistry registry = [] {
-        SCodecRegistry r;
+    static SCodecRegistry* registry = [] {
+        static SCodecRegistry r;
         r.Add(std::make_unique<CImageCodecTga>());
         r.Add(std::make_unique<CImageCodecJpg>());
         r.Add(std::make_unique<CImageCodecPng>());
         r.Add(std::make_unique<CImageCodecBmp>());
-        return r;
+        return &r;
     }();
-    return registry;
+    return *registry;
 }
 
 bool RangesOverlap(const CImage& a, const CImage& b) {

@@ -56,13 +56,9 @@ boolean FillInput(j_decompress_ptr info) {
     SSource* s = reinterpret_cast<SSource*>(info->src);
     size_t got = 0;
     if (s->file->Read(s->buffer, kBufferSize)) got = s->file->GetLastRead();
-    if (got == 0 || got > kBufferSize) {
-        // A truncated file: hand the decoder an end marker so it finishes what it has.
-        WARNMS(info, JWRN_JPEG_EOF);
-        s->buffer[0] = 0xFF;
-        s->buffer[1] = JPEG_EOI;
-        got = 2;
-    }
+    // A well-formed file ends with its end marker before the decoder asks for more, so
+    // running dry means the file was cut short: refuse it rather than show half a picture.
+    if (got == 0 || got > kBufferSize) ERREXIT(info, JERR_INPUT_EOF);
     s->base.next_input_byte = s->buffer;
     s->base.bytes_in_buffer = got;
     return TRUE;

@@ -120,6 +120,8 @@ bool Decode(SPngJob& job) {
     }
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, job.into->GetRow(static_cast<int>(y)), nullptr);
+    // Up to the end chunk, so that a file cut short is refused like any other damage.
+    png_read_end(png, nullptr);
     return true;
 }
 
