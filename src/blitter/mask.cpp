@@ -2,10 +2,6 @@
 
 namespace Plimb {
 
-namespace {
-const CMask::CRun kEndOfRow{};
-}
-
 int CMask::ClassifyImage(uint32_t colour) {
     const uint32_t a = colour >> 24;
     return a == 255 ? kOpaque : a == 0 ? kTransparent : kTranslucent;
@@ -106,11 +102,6 @@ void CMask::Finish() {
         }
         row.push_back(kEndOfRow);
     }
-}
-
-const CMask::CRun* CMask::GetRuns(int row) const {
-    if (row < 0 || row >= static_cast<int>(m_rows.size())) return &kEndOfRow;
-    return m_rows[static_cast<size_t>(row)].data();
 }
 
 int CMask::GetRunCount(int row) const {

@@ -44,7 +44,7 @@ public:
     int GetLastRow() const { return m_lastRow; }
     bool IsEmpty() const { return m_lastRow < m_firstRow; }
     // The runs of a row, ending with a run of kind 0 (an empty list outside the mask).
-    const CRun* GetRuns(int row) const;
+    inline const CRun* GetRuns(int row) const;
     // The runs of a row without the terminator.
     int GetRunCount(int row) const;
 
@@ -55,5 +55,13 @@ private:
     int m_width = 0, m_height = 0;
     int m_firstRow = 0, m_lastRow = -1;
 };
+
+// The run list of every row outside a mask.
+inline constexpr CMask::CRun kEndOfRow{};
+
+const CMask::CRun* CMask::GetRuns(int row) const {
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) return &kEndOfRow;
+    return m_rows[static_cast<size_t>(row)].data();
+}
 
 }  // namespace Plimb

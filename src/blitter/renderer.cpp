@@ -41,7 +41,20 @@ void DrawRows(CRenderer::TCopyFunction copy, int x, int y, const CImage& source,
     job.clip = clip;
     job.alpha = alpha;
     job.colour = colour;
+    // Small sprites land on rows that are seldom in the cache; asking for the rows a
+    // little ahead lets their loads overlap instead of stalling one row at a time.
+    constexpr int kAhead = 3;
+    const ptrdiff_t firstByte = static_cast<ptrdiff_t>(area.left) * 4;
+    const ptrdiff_t lastByte = static_cast<ptrdiff_t>(area.right) * 4;
+    for (int r = area.top; r <= area.bottom && r < area.top + kAhead; ++r) {
+        __builtin_prefetch(destination.GetRow(r) + firstByte, 1);
+        __builtin_prefetch(destination.GetRow(r) + lastByte, 1);
+    }
     for (int r = area.top; r <= area.bottom; ++r) {
+        if (r + kAhead <= area.bottom) {
+            __builtin_prefetch(destination.GetRow(r + kAhead) + firstByte, 1);
+            __builtin_prefetch(destination.GetRow(r + kAhead) + lastByte, 1);
+        }
         job.runs = mask.GetRuns(r - y);
         job.source = source.GetRow(r - y);
         job.destination = destination.GetRow(r);
