@@ -19,8 +19,11 @@
 #include "foundation/handle_object.h"
 #include "foundation/string.h"
 #include "app/mode.h"
+#include "graphics/sprite.h"
+#include "graphics/sprite_instance.h"
 
 union SDL_Event;
+struct tm;
 
 namespace Norv {
 class CImage;
@@ -156,6 +159,21 @@ public:
     bool IsTransitionPending() const { return m_transitionPending; }
     // The frame-rate line and, when busy or during a full redraw, the busy sprite.
     void DrawOverlay(Norv::CImage& image, bool busy);
+    // Saves the picture shown last as a BMP file in "screenshots" (key F5); returns the
+    // file's path, empty when nothing was written.
+    Norv::CString TakeScreenshot();
+    // The name of a screenshot taken at that local time with that tick count.
+    static Norv::CString ScreenshotName(const struct tm& localTime, uint32_t ticks);
+    // Whether this frame is drawn on the render thread: the option is on and the display
+    // is double buffered with software back buffers.
+    bool UsesRenderThread() const;
+
+    // ------------------------------------------------------------------ sprites
+    // The mouse pointer and the busy sign, loaded by Init; empty sprites when missing.
+    const CSpriteRef& GetCursorSprite() const { return m_cursorSprite; }
+    const CSpriteRef& GetBusySprite() const { return m_busySprite; }
+    // The pointer's instance, made when the main loop starts (drawn by the cursor entity).
+    CSpriteInstance* GetCursor() const { return m_cursor.get(); }
 
     // ------------------------------------------------------------------ high scores
     // The high-score document as read at start-up; the tables store themselves into it.
@@ -221,6 +239,10 @@ private:
 
     CDisplayPort* m_display = nullptr;
     FPauseModeFactory m_pauseModeFactory;
+    CSpriteRef m_cursorSprite;
+    CSpriteRef m_busySprite;
+    std::unique_ptr<CSpriteInstance> m_cursor;
+    bool m_renderThreadOption = false;
 };
 
 // The one application object, or nullptr outside its lifetime.
