@@ -130,7 +130,17 @@ void CSprite::ApplyFx(Norv::CImage& image, const Norv::CArray<int>& fx) {
     }
 }
 
-void CSprite::MakeVariants(CFrame& frame, int n) {
+bool CSprite::EndsPremultiplied(const Norv::CArray<int>& fx) {
+    // Premultiplying makes it so; inverting alpha afterwards breaks it again.
+    bool premultiplied = false;
+    for (int effect : fx) {
+        if (effect == kFxPremultiplyAlpha) premultiplied = true;
+        else if (effect == kFxInvertAlpha) premultiplied = false;
+    }
+    return premultiplied;
+}
+
+void CSprite::MakeVariants(CFrame& frame, int n, bool premultiplied) {
     frame.variants.clear();
     frame.variantMasks.clear();
     frame.variantFlatMasks.clear();
@@ -145,9 +155,11 @@ void CSprite::MakeVariants(CFrame& frame, int n) {
     for (int y = 0; y < h + 2; ++y) std::memset(padded.GetRow(y), 0, static_cast<size_t>(w + 2) * bpp);
     for (int y = 0; y < h; ++y) std::memcpy(padded.GetRow(y + 1) + bpp, source.GetRow(y), rowBytes);
 
-    if (bpp == 4) {
+    if (bpp == 4 && !premultiplied) {
         // Transparent pixels take the mean colour of their visible neighbours (alpha stays
-        // 0), so filtering does not pull black into the edges.
+        // 0), so filtering does not pull black into the edges. Premultiplied frames are
+        // left alone: their filtered edges are right as they are, and colour under alpha 0
+        // would be added to the screen as a glowing fringe.
         Norv::CImage original;
         original.Copy(padded);
         for (int y = 0; y < h + 2; ++y) {
@@ -267,7 +279,7 @@ void CSprite::LoadFrame(Norv::CDrive& drive, const Norv::CString& name, CFrame& 
             return;
         }
         variantBytes += bytes;
-        MakeVariants(frame, m_subPixel);
+        MakeVariants(frame, m_subPixel, EndsPremultiplied(fx));
     }
 }
 

@@ -87,8 +87,11 @@ public:
     static Norv::CArray<Norv::CString> SplitWords(std::string_view text);
     // Applies the "fx" list to one frame image.
     static void ApplyFx(Norv::CImage& image, const Norv::CArray<int>& fx);
-    // Builds the n x n shifted copies of a frame (and their masks).
-    static void MakeVariants(CFrame& frame, int n);
+    // Builds the n x n shifted copies of a frame (and their masks). premultiplied: the
+    // frame's colours are already multiplied by alpha, so its transparent pixels stay black.
+    static void MakeVariants(CFrame& frame, int n, bool premultiplied = false);
+    // Whether applying the "fx" list leaves colours multiplied by alpha.
+    static bool EndsPremultiplied(const Norv::CArray<int>& fx);
     // The variant for the fractional parts of a fine position.
     static int VariantIndex(int n, float fx, float fy);
 
