@@ -190,9 +190,17 @@ void CDisplay::ShowPicture(const Norv::CImage& picture) {
             }
         }
     }
+    // A palette screen is SDL's to map colours onto, as in Present.
+    CDisplaySurface wrapped;
+    const bool palette = m_bitsPerPixel <= 8;
+    Norv::CImage copy;
+    if (palette && copy.Copy(picture)) wrapped.Wrap(copy);
     // Twice, so both buffers of a flipping screen hold it.
     for (int i = 0; i < 2; ++i) {
-        if (m_screen.Lock()) {
+        if (palette) {
+            if (wrapped.GetSurface() && m_screen.GetSurface())
+                SDL_UpperBlit(wrapped.GetSurface(), nullptr, m_screen.GetSurface(), nullptr);
+        } else if (m_screen.Lock()) {
             m_screen.View().CopyToPosition(picture, 0, 0);
             m_screen.Unlock();
         }

@@ -198,6 +198,11 @@ TEST_F(DisplayTest, NoTransitionIsShownAtEightBits) {
     display.SetTransition(std::make_unique<CWatch>(destroyed));
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(display.HasTransition());
+    // The start screen goes through SDL's palette mapping, like every 8-bit frame.
+    Norv::CImage picture(640, 480, Norv::BGRA_8888);
+    picture.Clear(Norv::CColour(255, 255, 255, 255), false);
+    display.ShowPicture(picture);
+    display.Present();
 }
 
 TEST_F(DisplayTest, ShowPictureFillsTheScreenAndBothBackBuffers) {
