@@ -221,12 +221,13 @@ int StartUp(int argc, const char* const* argv) {
         game->SetMode(new CSplashStandInMode(std::move(startScreen), startup.GetDouble("delay", 0.0)));
     }
 
-    // 32. The game draws its own pointer. Seam: the display prepares its first frame here.
+    // 32. The game draws its own pointer; the display already holds the start screen in
+    // every buffer, so whichever is presented first shows it.
     SDL_ShowCursor(0);
     int exitCode = game->Run();
 
-    // 33. Shut-down, in order. Seam: the game mode is deleted, the sound system shut down
-    // and the start screen released here, before the exit code is logged.
+    // 33. Shut-down, in order. Seam: the game mode is deleted and the sound system shut down
+    // here, before the start screen is released and the exit code logged.
     startScreen.reset();
     Norv::LogLine(Norv::CString::Formatted("Exit code: %d", exitCode));
     game.reset();
