@@ -28,8 +28,10 @@ CAudioMixer::~CAudioMixer() = default;
 
 void CAudioMixer::PanGains(int pan, float& left, float& right) {
     pan = std::clamp(pan, 0, 255);
-    left = pan <= 127 ? 1.0f : static_cast<float>(255 - pan) / 127.5f;
-    right = pan >= 128 ? 1.0f : static_cast<float>(pan) / 127.5f;
+    // 127 and 128 are both the centre (255 has no middle value), at full level on both
+    // sides, so an effect played without a pan is exactly as loud as its file.
+    left = pan <= 128 ? 1.0f : static_cast<float>(255 - pan) / 127.0f;
+    right = pan >= 127 ? 1.0f : static_cast<float>(pan) / 127.0f;
 }
 
 // ---------------------------------------------------------------------------- samples
@@ -242,24 +244,25 @@ void CAudioMixer::MixVoice(SVoice& v, float* acc, int frames) {
         v.stepRight = (wantRight - v.gainRight) / kRampFrames;
         v.rampLeft = kRampFrames;
     }
-    if (v.rampLeft == 0 && v.gainLeft == 0.0f && v.gainRight == 0.0f) {
+    const bool silencing = v.paused || v.stopping;
+    if (silencing && v.rampLeft == 0) {
         // Faded right out: a stopped voice is done, a paused one holds its place.
-        if (v.stopping) {
-            Release(v);
-            return;
-        }
-        if (v.paused) return;
+        if (v.stopping) Release(v);
+        return;
     }
+    // While fading towards a pause or a stop the sound moves on only as far as the fade
+    // lasts, so a paused sound resumes where it fell silent.
+    const int want = silencing ? std::min(frames, v.rampLeft) : frames;
 
     const int16_t* src = nullptr;
     int n = 0;
     if (v.sample) {
         size_t left = v.sample->GetFrameCount() - std::min(v.position, v.sample->GetFrameCount());
-        n = static_cast<int>(std::min<size_t>(left, static_cast<size_t>(frames)));
+        n = static_cast<int>(std::min<size_t>(left, static_cast<size_t>(want)));
         src = v.sample->GetFrames() + 2 * v.position;
         v.position += static_cast<size_t>(n);
     } else if (v.stream) {
-        n = v.stream->Render(m_scratch.data(), frames);
+        n = v.stream->Render(m_scratch.data(), want);
         src = m_scratch.data();
     }
 
@@ -281,8 +284,9 @@ void CAudioMixer::MixVoice(SVoice& v, float* acc, int frames) {
             acc[2 * i + 1] += src[2 * i + 1] * gr;
         }
     }
-    // The sound ran out (or its data broke off): the voice is free again.
-    if (n < frames) Release(v);
+    // The sound ran out (or its data broke off), or a stop has faded out: the voice is
+    // free again.
+    if (n < want || (v.stopping && v.rampLeft == 0)) Release(v);
 }
 
 void CAudioMixer::Mix(int16_t* out, int frames) {

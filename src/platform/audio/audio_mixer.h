@@ -76,8 +76,8 @@ public:
     // Mixes frames stereo frames into out (2 x frames values), overwriting it.
     void Mix(int16_t* out, int frames);
 
-    // The gains of a voice at a pan, as the mix applies them: the near side stays at full
-    // level and the far side falls linearly to silence at the edge.
+    // The gains of a voice at a pan, as the mix applies them (a linear balance): the near
+    // side stays at full level and the far side falls linearly to silence at the edge.
     static void PanGains(int pan, float& left, float& right);
 
 private:
