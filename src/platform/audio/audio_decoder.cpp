@@ -49,19 +49,6 @@ size_t OggRead(void* ptr, size_t size, size_t count, void* source) {
     return n / size;
 }
 
-int OggSeek(void* source, ogg_int64_t offset, int whence) {
-    auto* c = static_cast<SMemoryCursor*>(source);
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(c->pos)
-                 : whence == SEEK_END ? static_cast<int64_t>(c->size) : -1;
-    if (base < 0) return -1;
-    int64_t target = base + offset;
-    if (target < 0 || target > static_cast<int64_t>(c->size)) return -1;
-    c->pos = static_cast<size_t>(target);
-    return 0;
-}
-
-long OggTell(void* source) { return static_cast<long>(static_cast<SMemoryCursor*>(source)->pos); }
-
 class COggDecoder : public CAudioDecoder {
 public:
     COggDecoder() : CAudioDecoder(kOgg) {}
@@ -71,7 +58,10 @@ public:
 
     bool Open(const uint8_t* data, size_t size) {
         m_cursor = {data, size, 0};
-        ov_callbacks callbacks = {OggRead, OggSeek, nullptr, OggTell};
+        // Opened as a stream that cannot seek: libvorbisfile then reads pages in order as
+        // it plays, instead of first walking the whole file to map its sections, which
+        // fails outright on a file damaged anywhere. Going back to the start is a reopen.
+        ov_callbacks callbacks = {OggRead, nullptr, nullptr, nullptr};
         if (ov_open_callbacks(&m_cursor, &m_file, nullptr, 0, callbacks) != 0) return false;
         m_open = true;
         vorbis_info* info = ov_info(&m_file, -1);
@@ -113,10 +103,15 @@ public:
 
     bool Rewind() override {
         m_ended = false;
-        if (ov_raw_seek(&m_file, 0) != 0) {
+        if (m_open) ov_clear(&m_file);
+        m_open = false;
+        m_cursor.pos = 0;
+        ov_callbacks callbacks = {OggRead, nullptr, nullptr, nullptr};
+        if (ov_open_callbacks(&m_cursor, &m_file, nullptr, 0, callbacks) != 0) {
             m_ended = true;
             return false;
         }
+        m_open = true;
         return true;
     }
 
