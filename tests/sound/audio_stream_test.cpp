@@ -52,6 +52,8 @@ const std::vector<uint8_t>& Mp3Tone() {
 TEST(AudioSample, WavFilesOfEachLayoutBecomeStereoAtTheMixerRate) {
     struct SCase { int rate, channels, bits; } cases[] = {
         {44100, 1, 16}, {44100, 2, 16}, {22050, 1, 16}, {22050, 2, 8}, {11025, 1, 8},
+        // Rates that are not the mixer's times a power of two.
+        {48000, 2, 16}, {32000, 1, 16}, {8000, 1, 8}, {96000, 2, 16},
     };
     for (const SCase& c : cases) {
         auto wav = MakeWav(Tone(441, 0.2, c.rate, c.channels), c.rate, c.channels, c.bits);

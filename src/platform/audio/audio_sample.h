@@ -22,7 +22,8 @@ public:
     const int16_t* GetFrames() const { return m_frames.data(); }
 
     // Reads a WAV file from memory through SDL's loader and converts it once to stereo
-    // 16-bit at the given rate. The header is checked here first, so a file SDL would
+    // 16-bit at the given rate (SDL for the sample format and channels, linear
+    // interpolation for the rate). The header is checked here first, so a file SDL would
     // trip over is refused with a reason instead. A data chunk cut short by the end of
     // the file plays what is there. Nothing on failure, with the reason in error.
     static std::unique_ptr<CAudioSample> LoadWav(const uint8_t* data, size_t size, int rate,
