@@ -4,6 +4,7 @@
 // share of one core that playing in real time costs.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,12 +20,31 @@ namespace {
 
 constexpr int kRate = 44100;
 
+// Ten seconds of something closer to music than a pure tone, which the encoders would
+// squeeze to almost nothing: a chord that changes every half second, different on each
+// side, over quiet noise.
+std::vector<int16_t> Music() {
+    std::vector<int16_t> out(2 * 10 * kRate);
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < out.size() / 2; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double root = 110.0 * (1 + (i / (kRate / 2)) % 5);
+        double l = std::sin(2 * M_PI * root * t) + 0.5 * std::sin(2 * M_PI * root * 1.5 * t);
+        double r = std::sin(2 * M_PI * root * 1.25 * t) + 0.5 * std::sin(2 * M_PI * root * 2.01 * t);
+        noise = noise * 1664525u + 1013904223u;
+        double n = (static_cast<int32_t>(noise) / 2147483648.0) * 0.05;
+        out[2 * i] = static_cast<int16_t>(8000 * (l + n));
+        out[2 * i + 1] = static_cast<int16_t>(8000 * (r + n));
+    }
+    return out;
+}
+
 const std::vector<uint8_t>& Ogg() {
-    static auto bytes = MakeOgg(Tone(440, 10.0, kRate, 2), kRate, 2);
+    static auto bytes = MakeOgg(Music(), kRate, 2);
     return bytes;
 }
 const std::vector<uint8_t>& Mp3() {
-    static auto bytes = MakeMp3(Tone(440, 10.0, kRate, 2), kRate, 2);
+    static auto bytes = MakeMp3(Music(), kRate, 2);
     return bytes;
 }
 
