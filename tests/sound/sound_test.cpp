@@ -48,9 +48,9 @@ TEST_F(SoundStartup, DisableSoundMakesNoAudioCallAtAll) {
     // Effects stay empty without a file even being opened; music is silent.
     CMemoryDrive drive;
     drive.files["/system/sounds/ping.wav"] = MakeWav(Tone(440, 0.1, 22050, 1), 22050, 1);
-    CSoundEffects effects;
-    EXPECT_EQ(effects.Play(drive, "ping"), -1);
-    EXPECT_FALSE(effects.Load(drive, "ping").IsLoaded());
+    CSoundEffects effects([&]() -> Norv::CDrive& { return drive; });
+    EXPECT_EQ(effects.Play("ping"), -1);
+    EXPECT_FALSE(effects.Load("ping").IsLoaded());
     EXPECT_TRUE(drive.opens.empty());
     CSound sound;
     auto file = MemFile("x.wav", drive.files["/system/sounds/ping.wav"]);
@@ -167,15 +167,15 @@ TEST_F(Sound, NamedEffectsLoadOnFirstUseFromTheSoundsFolderAndStay) {
     ASSERT_TRUE(Start());
     CMemoryDrive drive;
     drive.files["/system/sounds/ping.wav"] = MakeWav(Tone(440, 0.1, 22050, 1), 22050, 1);
-    CSoundEffects effects;
-    int channel = effects.Play(drive, "ping", -1.0f);
+    CSoundEffects effects([&]() -> Norv::CDrive& { return drive; });
+    int channel = effects.Play("ping", -1.0f);
     ASSERT_GE(channel, 0);
     EXPECT_EQ(Mixer().GetPan(channel), 0);
-    EXPECT_GE(effects.Play(drive, "ping"), 0);
+    EXPECT_GE(effects.Play("ping"), 0);
     EXPECT_EQ(drive.opens["/system/sounds/ping.wav"], 1);
     // A missing effect is looked for once, logged, and stays silent.
-    EXPECT_EQ(effects.Play(drive, "nothing"), -1);
-    EXPECT_EQ(effects.Play(drive, "nothing"), -1);
+    EXPECT_EQ(effects.Play("nothing"), -1);
+    EXPECT_EQ(effects.Play("nothing"), -1);
     EXPECT_EQ(drive.opens["/system/sounds/nothing.wav"], 1);
     EXPECT_TRUE(log.Has("Sound '/system/sounds/nothing.wav' not found"));
     EXPECT_EQ(effects.GetSize(), 2u);
