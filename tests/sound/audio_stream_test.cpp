@@ -233,3 +233,23 @@ TEST(AudioStream, StreamsMixOnVoicesAndReplayFromTheStart) {
     EXPECT_EQ(mixer.GetActiveVoiceCount(), 0);
     EXPECT_EQ(mixer.PlayStream(ogg, false), -1);
 }
+
+TEST(AudioStream, MusicTakesAnEffectsVoiceWhenAllAreBusy) {
+    CAudioMixer mixer(44100, 2);
+    std::vector<int16_t> flat(2 * 100000, 1000);
+    uint32_t sample = mixer.AddSample(std::make_unique<CAudioSample>(flat));
+    int older = mixer.PlaySample(sample, false);
+    int16_t out[2 * 100];
+    mixer.Mix(out, 100);
+    int newer = mixer.PlaySample(sample, false);
+    EXPECT_EQ(mixer.PlaySample(sample, false), -1);  // effects just miss out
+    uint32_t music = mixer.OpenStream(Shared(OggTone()), true);
+    int channel = mixer.PlayStream(music, false);
+    EXPECT_GE(channel, 0);
+    EXPECT_FALSE(mixer.IsPlaying(older));
+    EXPECT_TRUE(mixer.IsPlaying(newer));
+    // With only music on the voices, a second piece finds nothing to take.
+    CAudioMixer full(44100, 1);
+    full.PlayStream(full.OpenStream(Shared(OggTone()), true), false);
+    EXPECT_EQ(full.PlayStream(full.OpenStream(Shared(Mp3Tone()), true), false), -1);
+}

@@ -155,6 +155,18 @@ int CAudioMixer::StartVoice(std::shared_ptr<const CAudioSample> sample, std::sha
         v.paused = paused;
         return static_cast<int>((v.serial << kIndexBits) | i);
     }
+    // Every voice busy. An effect that finds no voice is simply not heard, but music is
+    // not to be lost for the length of a piece: it takes the voice of the effect that has
+    // played longest.
+    if (stream) {
+        SVoice* oldest = nullptr;
+        for (SVoice& v : m_voices)
+            if (v.sample && (!oldest || v.position > oldest->position)) oldest = &v;
+        if (oldest) {
+            Release(*oldest);
+            return StartVoice(nullptr, std::move(stream), streamId, paused);
+        }
+    }
     return -1;
 }
 

@@ -53,7 +53,8 @@ public:
     // 0 when the bytes are no music this layer can decode.
     uint32_t OpenStream(std::shared_ptr<const std::vector<uint8_t>> bytes, bool loop);
     bool SetStreamLoopCount(uint32_t stream, int count);
-    // Plays the stream from its start on a free voice; the channel or -1.
+    // Plays the stream from its start on a free voice, or on the voice of the longest
+    // playing effect when none is free; the channel or -1.
     int PlayStream(uint32_t stream, bool paused);
     void StopStream(uint32_t stream);
     void CloseStream(uint32_t stream);
