@@ -55,7 +55,7 @@ bool CAudioSystem::Init(int rate, int voices, EOutput output, std::string* error
         want.samples = kDeviceBufferFrames;
         want.callback = DeviceCallback;
         want.userdata = mixer.get();
-        // No "obtained" spec: SDL then converts to whatever the hardware wants and the
+        // No "obtained" format: SDL then converts to whatever the hardware wants and the
         // mixer always works in the format asked for.
         if (SDL_OpenAudio(&want, nullptr) < 0) {
             if (error) *error = SDL_GetError();
