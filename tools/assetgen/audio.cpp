@@ -131,7 +131,17 @@ std::vector<uint8_t> EncodeMp3(const std::vector<float>& stereo, int kbps) {
     return out;
 }
 
-std::vector<uint8_t> EncodeOgg(const std::vector<float>& stereo, float quality) {
+std::vector<uint8_t> EncodeOgg(const std::vector<float>& input, float quality, bool loop) {
+    // A loop is encoded with its own beginning after its end, and the stream's last
+    // granule position says where the piece really ends: the decoder drops the extra
+    // samples, and the final block is coded with the music that follows the loop point
+    // instead of a cut to silence, which would otherwise leave a click at the join.
+    const size_t total = input.size() / 2;
+    std::vector<float> stereo = input;
+    if (loop) {
+        const size_t extra = std::min<size_t>(total, 8192);
+        stereo.insert(stereo.end(), input.begin(), input.begin() + long(extra * 2));
+    }
     vorbis_info vi;
     vorbis_info_init(&vi);
     if (vorbis_encode_init_vbr(&vi, 2, kRate, quality) != 0) {
@@ -163,6 +173,7 @@ std::vector<uint8_t> EncodeOgg(const std::vector<float>& stereo, float quality) 
     const size_t frames = stereo.size() / 2;
     const size_t chunk = 4096;
     ogg_packet op;
+    bool finished = false;
     for (size_t i = 0; i <= frames; i += chunk) {
         const size_t n = std::min(chunk, frames - std::min(i, frames));
         if (n == 0) {
@@ -179,6 +190,12 @@ std::vector<uint8_t> EncodeOgg(const std::vector<float>& stereo, float quality) 
             vorbis_analysis(&vb, nullptr);
             vorbis_bitrate_addblock(&vb);
             while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                if (finished) continue;
+                if (loop && op.granulepos >= ogg_int64_t(total)) {
+                    op.granulepos = ogg_int64_t(total);
+                    op.e_o_s = 1;
+                    finished = true;
+                }
                 ogg_stream_packetin(&os, &op);
                 while (ogg_stream_pageout(&os, &og)) flushPage(og);
             }

@@ -241,6 +241,7 @@ void GenerateBackgrounds(COutput& out) {
     game.accentHue = 190;
     game.seed = 11;
     game.pattern = 0;
+    game.brightness = 1.25f;
     out.Png("assets/gamemode/background1.png", Quantise(MakeBackground(game)));
     SBackgroundStyle mini;
     mini.hue = 265;

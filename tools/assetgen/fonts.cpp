@@ -133,11 +133,11 @@ static void MakeFont(COutput& out, const SFontSpec& spec) {
 }
 
 void GenerateFonts(COutput& out) {
-    // "arial28" is the main interface face: its tallest glyphs are about 28 pixels,
+    // "arial28" is the main interface face: its tallest glyphs are about 25 pixels,
     // which the level buttons and menus are laid out for.
     const SFontSpec specs[] = {
         {"system", "DejaVuSansMono.ttf", 12},
-        {"arial28", "DejaVuSans-Bold.ttf", 21},
+        {"arial28", "DejaVuSans-Bold.ttf", 23},
         {"title", "DejaVuSans-Bold.ttf", 30},
         {"smallarial", "DejaVuSans.ttf", 12},
     };

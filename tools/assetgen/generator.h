@@ -54,7 +54,8 @@ struct SSongStyle {
 std::vector<float> RenderSong(const SSongStyle& style);
 std::vector<float> RenderJingle(uint32_t seed);
 std::vector<uint8_t> EncodeMp3(const std::vector<float>& stereo, int kbps = 160);
-std::vector<uint8_t> EncodeOgg(const std::vector<float>& stereo, float quality = 0.5f);
+// loop: the piece is a loop; its end is coded knowing that its beginning follows.
+std::vector<uint8_t> EncodeOgg(const std::vector<float>& stereo, float quality = 0.5f, bool loop = false);
 
 // The contact sheet of every sprite frame with its name.
 CImage8 MakeContactSheet(const std::vector<SSheetEntry>& sheet);

@@ -330,10 +330,18 @@ struct SComposer {
         const int bars = std::max(8, style.bars - style.bars % 8);
         const int sections = bars / 8;
         const float e = style.energy;
+        // The seed picks the grooves: which arpeggio figure, bass rhythm and hat pattern.
+        static const int arps[4][8] = {{0, 1, 2, 3, 4, 3, 2, 1}, {0, 2, 1, 3, 2, 4, 3, 1}, {0, 1, 2, 0, 1, 2, 3, 2},
+                                       {3, 2, 1, 0, 2, 1, 0, 1}};
+        const int* arp = arps[rng.Int(0, 3)];
+        static const char* bassRhythms[3] = {"xxxxxxxx", "x.xxx.xx", "x..xx.x."};
+        const char* bassRhythm = bassRhythms[rng.Int(0, 2)];
+        const bool ghostHats = rng.Int(0, 1) == 1;
         for (int bar = 0; bar < bars; ++bar) {
             const int sec = (bar / 8) % 4;  // 0 intro, 1 theme, 2 development, 3 breakdown and build
             const bool lastSection = bar / 8 == sections - 1 && sections > 1;
-            const int role = lastSection ? 3 : sec == 3 ? 2 : sec;
+            // A piece of a single section is all theme.
+            const int role = sections == 1 ? 1 : lastSection ? 3 : sec == 3 ? 2 : sec;
             const int chord = prog[size_t(bar % 4)];
             const double b0 = bar * 4.0;
             const bool breakdown = role == 3 && (bar % 8) < 4;
@@ -347,7 +355,7 @@ struct SComposer {
             if (!breakdown) {
                 const float root = Degree(chord, -2);
                 for (int s = 0; s < 8; ++s) {
-                    const bool play = e > 0.6f || s % 2 == 0 || s == 3 || s == 7;
+                    const bool play = bassRhythm[s] == 'x' || (e > 0.8f && s % 2 == 0);
                     if (!play) continue;
                     const float p = (s % 4 == 3 && e > 0.5f) ? root + 12.0f : root;
                     Add(b0 + s * 0.5, 0.42, p, s % 2 == 0 ? 1.0f : 0.75f, Bass);
@@ -355,7 +363,7 @@ struct SComposer {
             }
             // Arpeggio: chord tones up and down in 16ths, louder in the development.
             if (role != 0 || bar % 8 >= 4) {
-                const int pattern[8] = {0, 1, 2, 3, 4, 3, 2, 1};
+                const int* pattern = arp;
                 const float vel = role == 2 ? 0.9f : 0.6f;
                 for (int s = 0; s < 16; ++s) {
                     const int k = pattern[s % 8];
@@ -375,7 +383,8 @@ struct SComposer {
                     const bool open = s % 2 == 1 && e > 0.5f && role != 0;
                     Add(b0 + s * 0.5 + (s % 2 ? 0.0 : 0.0), 0.1, 42, open ? 0.6f : (s % 2 ? 0.8f : 0.5f),
                         open ? HatOpen : HatClosed, 0.3f);
-                    if (e > 0.65f && role == 2) Add(b0 + s * 0.5 + 0.25, 0.1, 42, 0.35f, HatClosed, -0.3f);
+                    if ((e > 0.65f && role == 2) || (ghostHats && role != 0 && s % 4 == 3))
+                        Add(b0 + s * 0.5 + 0.25, 0.1, 42, 0.35f, HatClosed, -0.3f);
                 }
             } else {
                 for (int s = 0; s < 8; ++s) Add(b0 + s * 0.5, 0.1, 42, 0.35f, HatClosed, 0.3f);
@@ -387,7 +396,7 @@ struct SComposer {
         }
         // Melodies: the theme in the theme sections, a higher variation in the development.
         for (int s = 0; s < sections; ++s) {
-            const int sec = s % 4;
+            const int sec = sections == 1 ? 1 : s % 4;
             const bool lastSection = s == sections - 1 && sections > 1;
             if (lastSection) continue;
             if (sec == 1 || sec == 2) Melody(s * 8, prog, sec == 2);
@@ -469,7 +478,7 @@ void GenerateMusic(COutput& out) {
     title.bars = 32;
     title.energy = 0.55f;
     title.progression = 0;
-    out.Write("assets/titlemode/music/cyber.ogg", EncodeOgg(RenderSong(title), 0.45f));
+    out.Write("assets/titlemode/music/cyber.ogg", EncodeOgg(RenderSong(title), 0.45f, true));
     SSongStyle game;
     game.seed = 9;
     game.tempo = 126;

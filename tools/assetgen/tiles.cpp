@@ -419,27 +419,33 @@ CImage8 Fire(int frame, int frames) {
     CCanvas c(T, T);
     const float t = float(frame) / float(frames);
     c.Paint([&](float x, float y) {
-        // Flames: noise scrolling upwards (looping over the frames), shaped into tongues
-        // that narrow towards the top of the cell.
-        const float u = (x - 10) / 8.5f, v = (20 - y) / 18.0f;  // v 0 at the bottom
+        // Flames: noise scrolling upwards bends the body sideways and cuts it into
+        // tongues; the body narrows and cools towards the top of the cell.
+        const float v = Clamp01((19.5f - y) / 18.5f);  // 0 at the bottom, 1 at the top
         // Two noise fields one loop apart, cross-faded, so the last frame leads back
         // into the first without a jump.
-        const float n1 = Fbm(x * 0.3f, y * 0.28f + t * 5.6f, 91, 3);
-        const float n2 = Fbm(x * 0.3f, y * 0.28f + (t - 1.0f) * 5.6f, 91, 3);
-        const float noise = Lerp(n1, n2, t);
-        const float width = (1.0f - v * 0.85f);
-        const float shape = width - std::fabs(u) * 1.2f - v * 0.55f + (noise - 0.5f) * 1.1f;
+        auto field = [&](float ox, float oy, uint32_t seed) {
+            return Lerp(Fbm(x * 0.22f + ox, y * 0.2f + oy + t * 4.0f, seed, 3),
+                        Fbm(x * 0.22f + ox, y * 0.2f + oy + (t - 1.0f) * 4.0f, seed, 3), t);
+        };
+        const float bend = field(3.0f, 0.0f, 91) - 0.5f;
+        const float tongues = field(0.0f, 7.0f, 97);
+        const float u = (x - 10.0f) / 7.5f + bend * 1.3f * v;
+        const float body = (1.0f - std::pow(std::fabs(u), 1.3f)) * (0.85f - v);
+        const float shape = body * 1.9f + (tongues - 0.5f) * 1.5f * (0.2f + v) - 0.16f;
         if (shape <= 0) return SColour(0, 0, 0, 0);
-        const float heat = Clamp01(shape * 2.2f);
-        SColour col = heat < 0.35f ? Mix(Rgb(0xB3170A), Rgb(0xFF6A12), heat / 0.35f)
-                      : heat < 0.7f ? Mix(Rgb(0xFF6A12), Rgb(0xFFC83A), (heat - 0.35f) / 0.35f)
-                                    : Mix(Rgb(0xFFC83A), Rgb(0xFFF8D8), (heat - 0.7f) / 0.3f);
-        col.a = Clamp01(shape * 6.0f);
+        const float heat = Clamp01(shape * 1.3f) * (1.0f - 0.35f * v);
+        SColour col = heat < 0.3f ? Mix(Rgb(0x9A1206), Rgb(0xFF5A10), heat / 0.3f)
+                      : heat < 0.65f ? Mix(Rgb(0xFF5A10), Rgb(0xFFC23A), (heat - 0.3f) / 0.35f)
+                                     : Mix(Rgb(0xFFC23A), Rgb(0xFFF6D0), (heat - 0.65f) / 0.35f);
+        col.a = Clamp01(shape * 5.0f);
         return col;
     });
     // Coals at the bottom.
-    Fill(c, [](float x, float y) { return SdRoundBox(x, y, 10, 18.3f, 7.5f, 1.5f, 1.4f); },
-         [](float x, float, float) { return Mix(Rgb(0x5A1206), Rgb(0xFF5A14), 0.5f + 0.5f * std::sin(x * 1.7f)); });
+    Fill(c, [](float x, float y) { return SdRoundBox(x, y, 10, 18.6f, 8.0f, 1.2f, 1.2f); },
+         [](float x, float y, float) {
+             return Mix(Rgb(0x3A0A04), Rgb(0xFF6A1A), Fbm(x * 0.6f, y * 0.6f, 95, 2));
+         });
     return c.Resolve();
 }
 

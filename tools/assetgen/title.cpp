@@ -36,7 +36,7 @@ CImage8 BigLogo() {
     Glow(c, [&](float x, float y) { return std::fabs(ring(x, y)) - 1.2f; }, 8, Pal::Magenta, 0.55f);
     Fill(c, [&](float x, float y) { return std::fabs(ring(x, y)) - 1.3f; },
          [](float x, float, float) { return Mix(Pal::Magenta, Pal::Cyan, Clamp01(x / 520)); });
-    const CMask m = TextMask(c, "DejaVuSans-Bold.ttf", 92, "BOUNZEL", 260, 80, 4);
+    const CMask m = TextMask(c, "DejaVuSans-Bold.ttf", 78, "BOUNZEL", 260, 80, 3);
     STitleStyle st;
     st.top = Pal::White;
     st.bottom = Rgb(0x3FC8FF);
@@ -47,7 +47,7 @@ CImage8 BigLogo() {
     st.bevel = 1.5f;
     PaintTitleText(c, m, st);
     // Balls on the front of the orbit.
-    const float angles[] = {2.35f, 0.55f, 1.45f};
+    const float angles[] = {3.3f, -0.15f, 1.95f};
     const float hues[] = {190, 300, 45};
     for (int i = 0; i < 3; ++i) {
         const float bx = 260 + std::cos(angles[i]) * 235, by = 80 + std::sin(angles[i]) * 52;
@@ -338,7 +338,7 @@ CImage8 ExtraLife3D() {
 void GenerateTitle(COutput& out) {
     out.Sprite("assets/titlemode/ball.sprite", SSprite::Centred(BallSprite(20, 7.6f, Rgb(0xB8D4FF))));
     out.Sprite("assets/titlemode/minilogo.sprite", SSprite(BigLogo(), "50%", "0"));
-    out.Sprite("assets/titlemode/miniminilogo.sprite", SSprite(Logo(124, 38, 26, 1.2f, 3, 3.5f), "100%", "0"));
+    out.Sprite("assets/titlemode/miniminilogo.sprite", SSprite(Logo(150, 38, 22, 1.0f, 3, 3.5f), "100%", "0"));
     out.Sprite("assets/titlemode/sliderscale.sprite", SSprite(SliderScale()));
     out.Sprite("assets/titlemode/sliderbutton.sprite", SSprite::Centred(SliderKnob()));
     out.Sprite("assets/titlemode/playbutton.sprite", ButtonSprite("PLAY", Rgb(0x2FE07A), PlaySymbol()));
