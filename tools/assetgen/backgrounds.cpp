@@ -29,7 +29,7 @@ static float HexDistance(float x, float y, float size) {
 
 CFloatImage MakeBackground(const SBackgroundStyle& s, int width, int height) {
     CFloatImage img(width, height);
-    const SColour top = Hsv(s.hue, 0.65f, 0.16f * s.brightness);
+    const SColour top = Hsv(s.hue, 0.65f, 0.19f * s.brightness);
     const SColour bottom = Hsv(s.hue + 20.0f, 0.75f, 0.06f * s.brightness);
     const SColour accent = Hsv(s.accentHue, 0.7f, 0.55f * s.brightness);
     const SColour line = Hsv(s.hue - 10.0f, 0.45f, 0.75f * s.brightness);
@@ -74,7 +74,7 @@ CFloatImage MakeBackground(const SBackgroundStyle& s, int width, int height) {
                     break;
                 }
             }
-            const float lift = 0.06f + 0.16f * cloud;
+            const float lift = 0.08f + 0.18f * cloud;
             c.r += line.r * p * lift; c.g += line.g * p * lift; c.b += line.b * p * lift;
             // Vignette.
             const float vx = u - 0.5f, vy = v - 0.5f;

@@ -289,6 +289,17 @@ std::vector<uint8_t> EncodePng(const CIndexed& img) {
     return Encode(img.width, img.height, PNG_COLOR_TYPE_PALETTE, img.index.data(), 1, &img.palette);
 }
 
+CImage8 ReadPngRgba(const std::string& path) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return CImage8();
+    image.format = PNG_FORMAT_RGBA;
+    CImage8 img(int(image.width), int(image.height), 4);
+    if (!png_image_finish_read(&image, nullptr, img.data.data(), 0, nullptr)) return CImage8();
+    return img;
+}
+
 bool WritePng(const std::string& path, const CImage8& img) { return WriteBytes(path, EncodePng(img)); }
 bool WritePng(const std::string& path, const CIndexed& img) { return WriteBytes(path, EncodePng(img)); }
 

@@ -132,6 +132,8 @@ CIndexed Quantise(const CFloatImage& img, int colours = 256);
 // PNG files. All return false (and print why) on an I/O failure.
 bool WritePng(const std::string& path, const CImage8& img);
 bool WritePng(const std::string& path, const CIndexed& img);
+// Reads any PNG as 8-bit RGBA; an empty image when it cannot.
+CImage8 ReadPngRgba(const std::string& path);
 // Encodes into memory (used to compare and to hash).
 std::vector<uint8_t> EncodePng(const CImage8& img);
 std::vector<uint8_t> EncodePng(const CIndexed& img);

@@ -2,6 +2,7 @@
 //
 //   assetgen --out DIR [--quiet]           the tree: DIR/assets/... and DIR/brand/...
 //   assetgen --sheet FILE.png               a contact sheet of every sprite frame
+//   assetgen --preview FILE.png             mock-ups of the title screen and of a level
 //   assetgen --pack-background FILE.png [--hue H] [--accent H] [--seed N] [--pattern P]
 //   assetgen --pack-splash DIR.sprite --title TEXT [--hue H] [--seed N]
 //   assetgen --pack-music FILE.mp3 [--seed N] [--tempo BPM] [--root NOTE] [--major]
@@ -23,6 +24,7 @@ static void Usage() {
     std::fprintf(stderr,
                  "usage: assetgen --out DIR [--quiet]\n"
                  "       assetgen --sheet FILE.png\n"
+                 "       assetgen --preview FILE.png\n"
                  "       assetgen --pack-background FILE.png [--hue H] [--accent H] [--seed N] [--pattern 0-3]\n"
                  "       assetgen --pack-splash DIR.sprite --title TEXT [--hue H] [--seed N]\n"
                  "       assetgen --pack-music FILE.mp3 [--seed N] [--tempo BPM] [--root MIDI] [--major]\n"
@@ -56,13 +58,15 @@ int main(int argc, char** argv) {
                     double(out.BytesWritten()) / 1048576.0, secs);
         return ok ? 0 : 1;
     }
-    if (opt.count("sheet")) {
-        const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "assetgen-sheet";
+    if (opt.count("sheet") || opt.count("preview")) {
+        const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "assetgen-review";
         COutput out(tmp.string(), true);
-        const bool ok = GenerateAll(out);
+        bool ok = GenerateAll(out);
+        if (ok && opt.count("sheet")) ok = WritePng(opt["sheet"], MakeContactSheet(out.Sheet()));
+        if (ok && opt.count("preview")) ok = WritePng(opt["preview"], MakePreview(tmp.string(), out.Sheet()));
         std::error_code ec;
         std::filesystem::remove_all(tmp, ec);
-        return ok && WritePng(opt["sheet"], MakeContactSheet(out.Sheet())) ? 0 : 1;
+        return ok ? 0 : 1;
     }
     if (opt.count("pack-background")) {
         SBackgroundStyle s;

@@ -75,6 +75,8 @@ bool COutput::Sprite(const std::string& rel, const SSprite& s) {
         name = name.substr(prev == std::string::npos ? 0 : prev + 1);
     }
     entry.name = name;
+    entry.offsetX = s.offsetX;
+    entry.offsetY = s.offsetY;
     for (const SSequence& q : s.sequences)
         for (size_t i = 0; i < q.frames.size(); ++i) {
             ok = Png(rel + "/" + q.basename + std::to_string(i) + ".png", q.frames[i]) && ok;

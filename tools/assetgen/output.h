@@ -37,8 +37,9 @@ struct SSprite {
 };
 
 struct SSheetEntry {
-    std::string name;
+    std::string name;  // "folder/name.sprite"
     std::vector<CImage8> frames;
+    std::string offsetX, offsetY;
 };
 
 class COutput {
