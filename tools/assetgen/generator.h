@@ -59,7 +59,7 @@ std::vector<uint8_t> EncodeOgg(const std::vector<float>& stereo, float quality =
 
 // The contact sheet of every sprite frame with its name.
 CImage8 MakeContactSheet(const std::vector<SSheetEntry>& sheet);
-// Mock-ups of the title screen and of a level in play, side by side, built from the
+// Mock-ups of the title screen, a level in play, the level select and a mini game, built from the
 // generated tree in root, for judging the pieces together.
 CImage8 MakePreview(const std::string& root, const std::vector<SSheetEntry>& sheet);
 

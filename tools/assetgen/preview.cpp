@@ -1,4 +1,4 @@
-// Mock-ups for review: the title screen and a level in play, composed from the
+// Mock-ups for review: the title screen, a level in play, the level select and a mini game, composed from the
 // generated files the way the game places them (hot spots, blend of glows), so the
 // pieces can be judged together rather than one by one.
 
@@ -158,20 +158,64 @@ void GameScene(SScene& s, const std::string& root) {
     s.Draw("system/mousecursor.sprite", 306, 206);
 }
 
+void LevelSelectScene(SScene& s, const std::string& root) {
+    Background(s, root + "/assets/system/background.png");
+    const STextLayout l = MeasureText("DejaVuSans-Bold.ttf", 30, "Select Level Pack", 2);
+    s.Text("Select Level Pack", int(320 - l.width / 2), 70, 30, Pal::White);
+    const CImage8 splash = MakePackSplash("Ice Caves", 195, 4);
+    SSheetEntry e;
+    e.name = "splash";
+    e.frames.push_back(splash);
+    e.offsetX = e.offsetY = "0";
+    s.sprites["splash"] = &e;
+    s.Draw("splash", 170, 100);
+    s.Draw("levelselect/leftbutton.sprite", 140, 175);
+    s.Draw("levelselect/rightbutton.sprite", 500, 175);
+    for (int i = 0; i < 10; ++i) {
+        const int x = 125 + 40 * i, y = 275;
+        const bool enabled = i < 4;
+        s.Draw("levelselect/levelbutton1.sprite", x, y + (enabled ? 0 : 1), 0, false, enabled ? 1.0f : 140.0f / 255);
+        const std::string label = std::to_string(i + 1);
+        const STextLayout t = MeasureText("DejaVuSans-Bold.ttf", 23, label);
+        const int lx = x + 15 - int(t.width) / 2 - 1, ly = y + 15 + 25 / 2 - 1 + (enabled ? 0 : 1);
+        if (enabled) s.Text(label, lx, ly - 6, 23, Pal::White);
+        s.Text(label, lx + 1, ly - 5, 23, SColour(i == 2 ? 1.0f : 0.0f, 0, 0, enabled ? 190.0f / 255 : 80.0f / 255));
+    }
+    const STextLayout u = MeasureText("DejaVuSans-Bold.ttf", 23, "User Levels");
+    s.Text("User Levels", int(320 - u.width / 2), 370, 23, Pal::Lime);
+    s.Text("Back", int(320 - MeasureText("DejaVuSans-Bold.ttf", 23, "Back").width / 2), 440, 23, Pal::Lime);
+    s.Draw("system/mousecursor.sprite", 210, 285);
+}
+
+void DurezaScene(SScene& s, const std::string& root) {
+    Background(s, root + "/assets/minigames/back.png");
+    const bool lit[9] = {true, false, true, true, false, true, false, true, true};
+    for (int k = 0; k < 9; ++k)
+        s.Draw(lit[k] ? "dureza/buttonon.sprite" : "dureza/buttonoff.sprite", 220 + 100 * (k % 3), 110 + 100 * (k / 3));
+    s.Draw("dureza/dureza.sprite", 80, 210);
+    s.Draw("dureza/dureza.sprite", 560, 210);
+    const STextLayout g = MeasureText("DejaVuSans-Bold.ttf", 23, "Give Up");
+    s.Text("Give Up", int(320 - g.width / 2), 460, 23, Pal::Lime);
+    s.Draw("skeetshoot/pill.sprite", 90, 420);
+    s.Draw("skeetshoot/spikeyball.sprite", 560, 420);
+    s.Draw("skeetshoot/gunflame.sprite", 540, 400, 0, true, 0.8f);
+}
+
 }  // namespace
 
 CImage8 MakePreview(const std::string& root, const std::vector<SSheetEntry>& sheet) {
-    SScene title, game;
-    for (const SSheetEntry& e : sheet) title.sprites[e.name] = game.sprites[e.name] = &e;
-    TitleScene(title, root);
-    GameScene(game, root);
-    CFloatImage both(1290, 480, Rgb(0x000000));
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            both.At(x, y) = title.img.At(x, y);
-            both.At(650 + x, y) = game.img.At(x, y);
-        }
-    return both.ToRGB();
+    SScene scenes[4];
+    for (SScene& sc : scenes)
+        for (const SSheetEntry& e : sheet) sc.sprites[e.name] = &e;
+    TitleScene(scenes[0], root);
+    GameScene(scenes[1], root);
+    LevelSelectScene(scenes[2], root);
+    DurezaScene(scenes[3], root);
+    CFloatImage all(1290, 970, Rgb(0x000000));
+    for (int k = 0; k < 4; ++k)
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) all.At((k % 2) * 650 + x, (k / 2) * 490 + y) = scenes[k].img.At(x, y);
+    return all.ToRGB();
 }
 
 }  // namespace AssetGen

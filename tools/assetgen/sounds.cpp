@@ -270,14 +270,14 @@ void GenerateSounds(COutput& out) {
     struct SEffect { const char* name; std::vector<float> (*make)(); float db; };
     // Levels: quiet interface ticks, louder impacts; no effect peaks above -1 dBFS.
     const SEffect effects[] = {
-        {"buttonpress", ButtonPress, -4}, {"hover", Hover, -12},        {"error", Error, -5},
+        {"buttonpress", ButtonPress, -4}, {"hover", Hover, -12},        {"error", Error, -7},
         {"fade", Fade, -9},               {"ping", Ping, -5},           {"blockhit", BlockHit, -3},
         {"edgehit", EdgeHit, -4},         {"twist", Twist, -5},         {"push", Push, -4},
         {"poof", Poof, -4},               {"slowdown", SlowDown, -4},   {"random", RandomSound, -6},
         {"mud", Mud, -3},                 {"mirrorbreak", MirrorBreak, -2}, {"explosion", Explosion, -1},
-        {"collect", Collect, -3},         {"transport", Transport, -5}, {"icehit", IceHit, -4},
+        {"collect", Collect, -3},         {"transport", Transport, -8}, {"icehit", IceHit, -4},
         {"extinguish", Extinguish, -5},   {"ricochet", Ricochet, -6},   {"vanish", Vanish, -5},
-        {"nomirror", NoMirror, -5},       {"mirrordown", MirrorDown, -5}, {"blip", Blip, -12},
+        {"nomirror", NoMirror, -7},       {"mirrordown", MirrorDown, -5}, {"blip", Blip, -12},
     };
     std::map<std::string, std::vector<uint8_t>> wav;
     for (const SEffect& e : effects) {
