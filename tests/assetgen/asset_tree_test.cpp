@@ -644,3 +644,45 @@ TEST(PackPieces, SplashBackgroundAndMusicFollowTheirParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of cell must be told apart without colour: compared as grey pictures on the
+// dark play field, no two kinds look alike. (The block looks are one kind.)
+TEST(AssetTree, CellKindsDifferInShapeNotOnlyInColour) {
+    struct STile { std::string name; std::vector<float> grey; };
+    std::vector<STile> tiles;
+    for (const auto& e : fs::directory_iterator(Tree() / "assets/gamemode/tile sprites")) {
+        const std::string name = e.path().stem().string();
+        if (name.rfind("block", 0) == 0 || name == "ball") continue;
+        const SSpriteInfo s = ReadSprite(e.path());
+        ASSERT_TRUE(s.ok);
+        const SPng png = ReadPng(s.sequences[0][0]);
+        ASSERT_EQ(png.width * png.height, 400) << name;
+        STile t{name, {}};
+        for (size_t i = 0; i < png.rgba.size(); i += 4) {
+            const float a = png.rgba[i + 3] / 255.0f;
+            const float lum = 0.299f * png.rgba[i] + 0.587f * png.rgba[i + 1] + 0.114f * png.rgba[i + 2];
+            t.grey.push_back(lum * a + 12.0f * (1 - a));  // over the dark ground
+        }
+        tiles.push_back(std::move(t));
+    }
+    ASSERT_GE(tiles.size(), 25u);
+    // Correlation of the grey pictures, each brought to zero mean and unit spread: a
+    // tile that differs from another only by colour or brightness correlates almost
+    // perfectly with it.
+    for (STile& t : tiles) {
+        float mean = 0, var = 0;
+        for (float v : t.grey) mean += v / 400;
+        for (float v : t.grey) var += (v - mean) * (v - mean) / 400;
+        for (float& v : t.grey) v = (v - mean) / std::sqrt(var + 1e-6f);
+    }
+    for (size_t i = 0; i < tiles.size(); ++i)
+        for (size_t j = i + 1; j < tiles.size(); ++j) {
+            float corr = 0;
+            for (size_t k = 0; k < 400; ++k) corr += tiles[i].grey[k] * tiles[j].grey[k] / 400;
+            EXPECT_LT(corr, 0.95f) << tiles[i].name << " and " << tiles[j].name << " look alike in grey";
+        }
+}
+
+}  // namespace
