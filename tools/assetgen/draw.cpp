@@ -103,6 +103,30 @@ float Fbm(float x, float y, uint32_t seed, int octaves) {
     return sum / norm;
 }
 
+static float ValueNoisePeriodicY(float x, float y, int period, uint32_t seed) {
+    const float fx = std::floor(x), fy = std::floor(y);
+    const int ix = int(fx);
+    const int iy = ((int(fy) % period) + period) % period;
+    float tx = x - fx, ty = y - fy;
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    auto v = [&](int a, int b) { return float(Hash(ix + a, (iy + b) % period, seed) & 0xFFFF) / 65535.0f; };
+    return Lerp(Lerp(v(0, 0), v(1, 0), tx), Lerp(v(0, 1), v(1, 1), tx), ty);
+}
+
+float FbmPeriodicY(float x, float y, int period, uint32_t seed, int octaves) {
+    float sum = 0, amp = 0.5f, norm = 0;
+    for (int i = 0; i < octaves; ++i) {
+        // Each octave doubles the frequency exactly, so it repeats after the same span.
+        sum += ValueNoisePeriodicY(x, y, period << i, seed + uint32_t(i) * 101u) * amp;
+        norm += amp;
+        x = x * 2.0f + 17.1f;
+        y = y * 2.0f;
+        amp *= 0.5f;
+    }
+    return sum / norm;
+}
+
 float CMask::Sample(float x, float y) const {
     const float fx = std::floor(x), fy = std::floor(y);
     const int ix = int(fx), iy = int(fy);

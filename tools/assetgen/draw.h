@@ -43,6 +43,9 @@ uint32_t Hash(uint32_t x);
 uint32_t Hash(int x, int y, uint32_t seed);
 float ValueNoise(float x, float y, uint32_t seed);            // 0..1, smooth
 float Fbm(float x, float y, uint32_t seed, int octaves = 4);  // 0..1
+// Fractal noise that repeats every `period` units in y (period a whole number), for
+// animations that scroll through it and must loop.
+float FbmPeriodicY(float x, float y, int period, uint32_t seed, int octaves = 4);
 
 // A small random generator for the generator's own choices (xorshift, seeded).
 class CRng {

@@ -422,17 +422,18 @@ CImage8 Fire(int frame, int frames) {
         // Flames: noise scrolling upwards bends the body sideways and cuts it into
         // tongues; the body narrows and cools towards the top of the cell.
         const float v = Clamp01((19.5f - y) / 18.5f);  // 0 at the bottom, 1 at the top
-        // Two noise fields one loop apart, cross-faded, so the last frame leads back
-        // into the first without a jump.
+        // Noise that repeats every 4 units upwards scrolls by exactly one period over
+        // the frames, so the last frame leads back into the first.
         auto field = [&](float ox, float oy, uint32_t seed) {
-            return Lerp(Fbm(x * 0.22f + ox, y * 0.2f + oy + t * 4.0f, seed, 3),
-                        Fbm(x * 0.22f + ox, y * 0.2f + oy + (t - 1.0f) * 4.0f, seed, 3), t);
+            return FbmPeriodicY(x * 0.3f + ox, y * 0.4f + oy + t * 8.0f, 8, seed, 3);
         };
         const float bend = field(3.0f, 0.0f, 91) - 0.5f;
         const float tongues = field(0.0f, 7.0f, 97);
         const float u = (x - 10.0f) / 7.5f + bend * 1.3f * v;
         const float body = (1.0f - std::pow(std::fabs(u), 1.3f)) * (0.85f - v);
-        const float shape = body * 1.9f + (tongues - 0.5f) * 1.5f * (0.2f + v) - 0.16f;
+        // Standing tongues that sway, so every frame has flames reaching up.
+        const float sway = 0.5f + 0.5f * std::sin(x * 0.95f + 1.6f * std::sin(t * 2 * kPi + x * 0.3f));
+        const float shape = body * 1.9f + (tongues - 0.5f) * 1.3f * (0.2f + v) + (sway - 0.5f) * 0.7f * v - 0.14f;
         if (shape <= 0) return SColour(0, 0, 0, 0);
         const float heat = Clamp01(shape * 1.3f) * (1.0f - 0.35f * v);
         SColour col = heat < 0.3f ? Mix(Rgb(0x9A1206), Rgb(0xFF5A10), heat / 0.3f)
