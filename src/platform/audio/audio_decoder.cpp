@@ -145,6 +145,9 @@ public:
         m_handle = mpg123_new(nullptr, &err);
         if (!m_handle) return false;
         mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        // Looping music carries an encoder tag with its exact length; gapless decoding
+        // trims the encoder's padding so the loop point has no gap.
+        mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0.0);
         // Random bytes often hold something that looks like a frame header; a short
         // search keeps garbage from being taken for music far into the data.
         mpg123_param(m_handle, MPG123_RESYNC_LIMIT, 4096, 0.0);
