@@ -43,22 +43,30 @@ void DrawRows(CRenderer::TCopyFunction copy, int x, int y, const CImage& source,
     job.colour = colour;
     // Small sprites land on rows that are seldom in the cache; asking for the rows a
     // little ahead lets their loads overlap instead of stalling one row at a time.
-    constexpr int kAhead = 3;
-    const ptrdiff_t firstByte = static_cast<ptrdiff_t>(area.left) * 4;
-    const ptrdiff_t lastByte = static_cast<ptrdiff_t>(area.right) * 4;
-    for (int r = area.top; r <= area.bottom && r < area.top + kAhead; ++r) {
-        __builtin_prefetch(destination.GetRow(r) + firstByte, 1);
-        __builtin_prefetch(destination.GetRow(r) + lastByte, 1);
+    constexpr int kAhead = 4;
+    const ptrdiff_t destinationPitch = destination.GetPitch();
+    const ptrdiff_t sourcePitch = source.GetPitch();
+    const ptrdiff_t spanBytes = static_cast<ptrdiff_t>(area.right - area.left) * 4;
+    uint8_t* destinationRow = destination.GetRow(area.top);
+    const uint8_t* sourceRow = source.GetRow(area.top - y);
+    uint8_t* ahead = destinationRow + static_cast<ptrdiff_t>(area.left) * 4;
+    uint8_t* const aheadEnd = destination.GetRow(area.bottom) + static_cast<ptrdiff_t>(area.left) * 4;
+    for (int i = 0; i < kAhead && ahead <= aheadEnd; ++i, ahead += destinationPitch) {
+        __builtin_prefetch(ahead, 1);
+        if (spanBytes >= 64) __builtin_prefetch(ahead + spanBytes, 1);
     }
     for (int r = area.top; r <= area.bottom; ++r) {
-        if (r + kAhead <= area.bottom) {
-            __builtin_prefetch(destination.GetRow(r + kAhead) + firstByte, 1);
-            __builtin_prefetch(destination.GetRow(r + kAhead) + lastByte, 1);
+        if (ahead <= aheadEnd) {
+            __builtin_prefetch(ahead, 1);
+            if (spanBytes >= 64) __builtin_prefetch(ahead + spanBytes, 1);
+            ahead += destinationPitch;
         }
         job.runs = mask.GetRuns(r - y);
-        job.source = source.GetRow(r - y);
-        job.destination = destination.GetRow(r);
+        job.source = sourceRow;
+        job.destination = destinationRow;
         copy(job);
+        sourceRow += sourcePitch;
+        destinationRow += destinationPitch;
     }
 }
 
