@@ -1,0 +1,30 @@
+#pragma once
+// Walking the runs of one row, clipped as every copy function clips them.
+
+#include "blitter/renderer.h"
+
+namespace Plimb {
+
+// Calls visit(kind, sourceColumn, destinationColumn, length) for each run that is left
+// after clipping.
+template <class F>
+inline void ForEachRun(const CRenderer::SCopy& c, F&& visit) {
+    for (const CMask::CRun* run = c.runs; run->kind != 0; ++run) {
+        int start = c.x + run->start;
+        int source = run->start;
+        int length = run->length;
+        if (c.clip) {
+            if (start > c.clipRight || start + length <= c.clipLeft) continue;
+            if (start < c.clipLeft) {
+                const int skip = c.clipLeft - start;
+                start += skip;
+                source += skip;
+                length -= skip;
+            }
+            if (start + length > c.clipRight) length = c.clipRight - start + 1;
+        }
+        if (length > 0) visit(run->kind, source, start, length);
+    }
+}
+
+}  // namespace Plimb
