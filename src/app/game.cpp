@@ -7,6 +7,7 @@
 #include "app/display_port.h"
 #include "app/game_clock.h"
 #include "app/settings.h"
+#include "blitter/renderer.h"
 #include "foundation/archive_drive.h"
 #include "foundation/progress_line.h"
 #include "foundation/output_stream.h"
@@ -510,8 +511,8 @@ int CGame::Run() {
         useMmx = mmx;
         Norv::LogLine(useMmx ? "Using MMX" : "Not using MMX");
     }
-    // Seam: the renderer is told here whether to use its fast copy routines (useMmx).
-    (void)useMmx;
+    // The renderer's fast copy routines (SSE2 here) stand where the MMX ones were.
+    Plimb::CRenderer::Initialise(useMmx);
 
     m_potentialFps = 0.0;
     m_frameIntervals.Clear();
