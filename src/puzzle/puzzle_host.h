@@ -1,0 +1,56 @@
+#pragma once
+// SEAM: the one narrow door through which the level, its cells and its balls reach the
+// game mode: the entity manager and sprite collections, sounds, kid mode, score, lives,
+// the level-complete step, the mode's clock and its timeline. CGameMode implements it
+// (its resources object and CGameClock/CTimeLine behind it); CSimulation implements it
+// for headless runs; tests implement it too.
+
+#include <cstdint>
+#include <string_view>
+
+#include "puzzle/coord.h"
+#include "puzzle/effects.h"
+#include "puzzle/entity_manager.h"
+#include "puzzle/sprite_view.h"
+
+namespace Bounzel {
+
+class CLevel;
+
+// A delayed instruction to a level, delivered through the mode's timeline.
+struct CLevelMessage {
+    enum EKind : int32_t { kExplode = 0 };
+    int32_t kind = kExplode;
+    int32_t x = 0, y = 0;
+};
+
+class IPuzzleHost {
+public:
+    virtual ~IPuzzleHost() = default;
+
+    virtual CEntityManager& GetEntities() = 0;
+    virtual const IPuzzleSprites& GetTileSprites() const = 0;
+    virtual const IPuzzleSprites& GetGameSprites() const = 0;
+    // Plays a named sound effect panned by a horizontal pixel position.
+    virtual void PlaySound(std::string_view name, int x) = 0;
+    virtual bool IsKidMode() const = 0;
+
+    virtual void AddPoints(int points) = 0;
+    // An extra life was collected from that cell.
+    virtual void AddLife(CCoord cell) = 0;
+    // The last pill is gone (the balls are already frozen).
+    virtual void LevelComplete() = 0;
+
+    // Game seconds of the mode's clock frame (the time of the current tick).
+    virtual double GetTime() const = 0;
+    virtual double GetFraction() const = 0;
+    // Queues the message for the level, to arrive delay game seconds from now.
+    virtual void PostLevelMessage(CLevel& level, const CLevelMessage& message, double delay) = 0;
+
+    // The application's "arial28" font, or nullptr when there is none (headless).
+    virtual const IPuzzleFont* GetFont() const = 0;
+    // The extra-life picture ("gamemode/misc/extralife.png") as coverage values.
+    virtual const SCoverageMap& GetExtraLifePicture() const = 0;
+};
+
+}  // namespace Bounzel
