@@ -205,4 +205,7 @@ private:
     uint32_t m_len = 0;
 };
 
+// Writes the text held by a memory file (documents built in memory, reports).
+inline COutputStream& operator<<(COutputStream& stream, const CMemFile& file) { return stream << file.GetText(); }
+
 }  // namespace Norv

@@ -276,7 +276,7 @@ TEST(OutputStream, LineBreaksAndValues) {
     s.NewLine();
     CMemFile other("o", kModeReadWriteNew);
     other.GetStream() << "inner";
-    s << other.GetText();
+    s << other;
     EXPECT_EQ(f.GetText(), std::string_view("n=42 b=yes no s=str\r\n\r\n\t\t-7\n\0inner", 34));
     CNullOutputStream null;
     null << "anything" << 1;
