@@ -106,7 +106,7 @@ public:
     // The live entity of a handle (listed or waiting for destruction), or nullptr.
     CGameEntity* Resolve(CEntityHandle handle) const;
 
-    size_t GetCount() const { return m_list.size(); }
+    size_t GetCount() const { return m_index.size(); }
     size_t GetPendingRemovals() const { return m_removed.size(); }
     // The listed entities in registration order (for tests and tools).
     std::vector<CGameEntity*> GetEntities() const;
