@@ -9,7 +9,7 @@
 namespace Bounzel {
 
 namespace {
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v) { return RoundToInt(v); }
 }  // namespace
 
 CBall::CBall(CLevel& level) : m_level(level) { SetSpeed(2); }

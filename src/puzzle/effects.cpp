@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/random.h"
+#include "puzzle/coord.h"
 
 namespace Bounzel {
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v) { return RoundToInt(v); }
 int ClampAlpha(double a) { return std::clamp(Round(a), 0, 255); }
 float Uniform() { return static_cast<float>(Norv::GetRandom().NextDouble()); }
 
@@ -83,7 +84,7 @@ void CExplosionEntity::Draw(IPuzzleCanvas& canvas) {
         RemoveSelf();
         return;
     }
-    if (m_view.IsEmpty()) return;
+    if (m_view.IsEmpty() || canvas.Discards()) return;
     float frac = static_cast<float>(Fraction());
     for (const auto& p : m_particles) canvas.DrawSprite(m_view, Round(p.x + frac * p.vx), Round(p.y + frac * p.vy), 0.0);
 }
@@ -122,7 +123,7 @@ void CParticleExplosionEntity::Draw(IPuzzleCanvas& canvas) {
         return;
     }
     m_view.alpha = f < 0.5 ? 255 : ClampAlpha(255.0 - (f - 0.5) * 510.0);
-    if (m_view.IsEmpty()) return;
+    if (m_view.IsEmpty() || canvas.Discards()) return;
     float d = m_size * 60.0f + m_distance;
     float scale = (static_cast<float>(Fraction()) * m_rate + m_expansion) * m_size;
     float c = 1.0f, s = 0.0f;
@@ -187,7 +188,7 @@ void CParticleEmitter::Update(double) {
 }
 
 void CParticleEmitter::Draw(IPuzzleCanvas& canvas) {
-    if (m_view.IsEmpty()) return;
+    if (m_view.IsEmpty() || canvas.Discards()) return;
     float frac = static_cast<float>(Fraction());
     for (const auto& p : m_particles) {
         CSpriteView v = m_view;
@@ -353,7 +354,7 @@ void CExplodingTextEntity::Draw(IPuzzleCanvas& canvas) {
         return;
     }
     m_view.alpha = f < 0.9 ? 255 : ClampAlpha(255.0 - (f - 0.9) * 2550.0);
-    if (m_view.IsEmpty()) return;
+    if (m_view.IsEmpty() || canvas.Discards()) return;
     float scale = (static_cast<float>(Fraction()) * m_rate + m_expansion) * static_cast<float>(std::sin(f * 3.1427));
     for (const auto& p : m_particles)
         canvas.DrawSprite(m_view, Round(m_cx + scale * p.ox), Round(m_cy + scale * p.oy), 0.0);

@@ -9,7 +9,7 @@ namespace Bounzel {
 
 namespace {
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v) { return RoundToInt(v); }
 
 // Neighbouring slime cells animate slightly out of step.
 double SlimeTimeOffset(int x, int y) { return -2.0 - 2.5 * std::sin(static_cast<double>(x - y) / 50.0); }

@@ -15,6 +15,7 @@ public:
     int GetPitch() const override { return 0; }
     void DrawSprite(const CSpriteView&, int, int, double) override {}
     void DrawText(const IPuzzleFont&, std::string_view, int, int, uint32_t, int, int) override {}
+    bool Discards() const override { return true; }
 };
 
 CSimulation::CSimulation()

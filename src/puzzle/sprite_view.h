@@ -127,6 +127,9 @@ public:
     virtual void DrawSprite(const CSpriteView& view, int x, int y, double time) = 0;
     virtual void DrawText(const IPuzzleFont& font, std::string_view text, int x, int y, uint32_t colour,
                           int alpha, int mode) = 0;
+    // True for a canvas that shows nothing (headless play): effects then skip placing
+    // their particles but still keep time and remove themselves when done.
+    virtual bool Discards() const { return false; }
 };
 
 }  // namespace Bounzel
