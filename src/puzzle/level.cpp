@@ -478,6 +478,8 @@ bool CLevel::StepIce(CIce& ice) {
         if (IceSlidesInto(nextType)) return false;
         CCell& here = GetCell(cx, cy);
         if (here.type == CCell::kSlime) RemoveSlime(CCoord(cx, cy));
+        // A mirror placed under the moving block is buried by it.
+        if (here.IsFlippableMirror()) m_placedMirrors.remove(CCoord(cx, cy));
         here.points = 0;
         here.hits = 0;
         if (CGameEntity* fade = m_host.GetEntities().Resolve(here.vanishEffect)) fade->RemoveSelf();
@@ -594,6 +596,8 @@ bool CLevel::PlaceMirror(int x, int y, int kind) {
             CCoord old = m_placedMirrors.front();
             m_placedMirrors.pop_front();
             CCell& oc = GetCell(old);
+            // Only a mirror is taken away: if ice has since stopped on that cell, it stays.
+            if (!oc.IsFlippableMirror()) continue;
             const char* glow = oc.type == CCell::kMirrorB ? "mirror b glow" : "mirror a glow";
             oc.MakeBlank();
             new CGlowEntity(em, GameSprite(glow), old.x * kCellSize, old.y * kCellSize, kYellow, 1.0f, true);

@@ -418,3 +418,15 @@ TEST(Cells, PlainRestartsReplayTheSameChoices) {
     EXPECT_EQ(run(), first);
     EXPECT_EQ(sim.GetLevel().GetSeed(), 0u);
 }
+
+TEST(Cells, IceBuriesAMirrorPlacedUnderIt) {
+    CSimulation sim;
+    ASSERT_TRUE(sim.LoadLevel(LevelPicture({"#>.I..#"})));
+    // Pushed in tick 30 from x = 60, the block is at x = 90, half over (5,0), at tick 45.
+    sim.SchedulePlace(45, 5, 0, 0);
+    sim.Run(60);
+    EXPECT_EQ(sim.GetCellType(5, 0), CCell::kIce);
+    // The buried mirror left the placed list, so the 25-mirror limit never blanks the ice.
+    EXPECT_TRUE(sim.GetLevel().GetPlacedMirrors().empty());
+    EXPECT_EQ(sim.CountSounds("mirrordown"), 1u);
+}
