@@ -1,0 +1,579 @@
+#include "app/game.h"
+
+#include <SDL/SDL.h>
+
+#include <cmath>
+
+#include "app/display_port.h"
+#include "app/game_clock.h"
+#include "app/settings.h"
+#include "foundation/output_stream.h"
+#include "timing/time_line.h"
+
+namespace Bounzel {
+
+namespace {
+
+CGame* g_game = nullptr;
+
+constexpr int kKeyEscape = 27;
+constexpr int kKeyP = 112;
+constexpr int kKeyF5 = 286;
+
+const CGame::CKeyInfo kNoKey;
+
+// A drive that holds nothing: what the assets or levels drive is when its archive can be
+// neither opened nor built. Every lookup fails the ordinary way, with a CNullFile.
+class CUnmountedDrive : public Norv::CDrive {
+public:
+    bool IsValid() const override { return false; }
+    std::unique_ptr<Norv::CFile> OpenFile(const Norv::CString&, uint32_t) override {
+        return std::make_unique<Norv::CNullFile>();
+    }
+    bool FileExists(const Norv::CString&) override { return false; }
+    bool CanWrite(const Norv::CString&, bool) override { return false; }
+};
+
+std::unique_ptr<Norv::CDrive> MountDataDrive(const char* folder, const char* archive) {
+    if (GetStartupConfig().GetBool("disablearchive")) {
+        auto drive = std::make_unique<Norv::CDiskDrive>(folder);
+        if (!drive->IsValid())
+            Norv::LogLine(Norv::CString::Formatted("Folder '%s' not found: nothing can be loaded from it", folder));
+        return drive;
+    }
+    // The archive: open it, or build it from the folder when it is missing, and mount it.
+    // Seam: the archive drive plugs in here.
+    Norv::LogLine(Norv::CString::Formatted("Archive '%s' could not be mounted (use -disablearchive yes to read '%s')",
+                                           archive, folder));
+    return std::make_unique<CUnmountedDrive>();
+}
+
+void SetCaption(const char* caption) { SDL_WM_SetCaption(caption, caption); }
+
+}  // namespace
+
+CGame* GetGame() { return g_game; }
+
+CGame::CGame() {
+    m_keys.SetSize(kKeyCount);
+    m_buttons.SetSize(kButtonCount);
+    g_game = this;
+}
+
+CGame::~CGame() {
+    // Modes still waiting in the queue never reached the stack; they end as modes do.
+    while (!m_queue.IsEmpty()) {
+        CModeInstruction instruction = m_queue.GetHead();
+        m_queue.RemoveHead();
+        if (instruction.mode && instruction.kind != kModePopTo) {
+            bool onStack = false;
+            for (auto& m : m_modes) onStack = onStack || m.Get() == instruction.mode;
+            if (!onStack) instruction.mode->End();
+        }
+    }
+    if (g_game == this) g_game = nullptr;
+}
+
+void CGame::ReadFlags() {
+    const Norv::CConfig& startup = GetStartupConfig();
+    m_debug = startup.GetBool("debug");
+    m_test = startup.GetBool("test");
+}
+
+void CGame::Init() {
+    const Norv::CConfig& startup = GetStartupConfig();
+    m_verboseLog = startup.GetBool("verboselog");
+    GetRootDrive();
+    GetTimeLine();
+    // Seam: the fonts "system", "arial28", "title" and "smallarial" load here from "system/fonts"
+    // on the assets drive, and the cursor and busy sprites from "/system/mousecursor.sprite"
+    // and "/system/cd.sprite".
+    m_showFps = startup.GetBool("showfps");
+    m_hiScores.Clear();
+    ReadHiScores(m_hiScores);
+    // Seam: the tables "bznormal" and "bzkid" load themselves from m_hiScores here.
+    m_mouseSamplePeriod = startup.GetDouble("mousesample", 0.04);
+    // Seam: the sound effects "buttonpress", "error" and "hover" load here.
+}
+
+// ---------------------------------------------------------------------------- input
+
+const CGame::CKeyInfo& CGame::GetKeyInfo(int key) const {
+    return key >= 0 && key < kKeyCount ? m_keys[static_cast<size_t>(key)] : kNoKey;
+}
+
+bool CGame::IsKeyPressed(int key) const {
+    const CKeyInfo& info = GetKeyInfo(key);
+    return info.down && info.tick == GetGameClock().GetTickCounter() - 1;
+}
+
+bool CGame::IsButtonDown(int button) const {
+    return button >= 0 && button < kButtonCount && m_buttons[static_cast<size_t>(button)].down;
+}
+
+bool CGame::IsButtonPressed(int button) const {
+    if (button < 0 || button >= kButtonCount) return false;
+    const CKeyInfo& info = m_buttons[static_cast<size_t>(button)];
+    return info.down && info.tick == GetGameClock().GetTickCounter() - 1;
+}
+
+bool CGame::IsButtonReleased(int button) const {
+    if (button < 0 || button >= kButtonCount) return false;
+    const CKeyInfo& info = m_buttons[static_cast<size_t>(button)];
+    return !info.down && info.tick == GetGameClock().GetTickCounter() - 1;
+}
+
+void CGame::SetKey(int key, bool down) {
+    if (key < 0 || key >= kKeyCount) return;
+    CKeyInfo& info = m_keys[static_cast<size_t>(key)];
+    info.down = down;
+    info.tick = GetGameClock().GetTickCounter();
+}
+
+void CGame::SetButton(int button, bool down) {
+    if (button < 1 || button >= kButtonCount) return;
+    CKeyInfo& info = m_buttons[static_cast<size_t>(button)];
+    info.down = down;
+    info.tick = GetGameClock().GetTickCounter();
+}
+
+void CGame::ResetInput() {
+    for (auto& k : m_keys) k = CKeyInfo();
+    for (auto& b : m_buttons) b = CKeyInfo();
+    m_keyPresses.Clear();
+}
+
+bool CGame::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_ACTIVEEVENT:
+        if (event.active.gain == 0 && (event.active.state & SDL_APPINPUTFOCUS)) {
+            Pause();
+            return false;
+        }
+        return true;
+    case SDL_KEYDOWN: {
+        int key = static_cast<int>(event.key.keysym.sym);
+        // A mode that never reads the queue must not let it grow without end.
+        if (m_keyPresses.GetSize() >= kMaxKeyPresses) m_keyPresses.RemoveHead();
+        m_keyPresses.AddTail(CKeyPress{key});
+        SetKey(key, true);
+        if (key == kKeyP) {
+            if (m_paused) {
+                UnPause();
+                return false;
+            }
+            Pause();
+        } else if (key == kKeyF5) {
+            // Seam: the screenshot of the draw target is taken here, into "screenshots".
+        }
+        return true;
+    }
+    case SDL_KEYUP: {
+        int key = static_cast<int>(event.key.keysym.sym);
+        SetKey(key, false);
+        if (m_paused && key == kKeyEscape) {
+            UnPause();
+            return false;
+        }
+        return true;
+    }
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONDOWN: {
+        bool stop = false;
+        if (event.type == SDL_MOUSEBUTTONUP && m_paused) {
+            Norv::VerboseLogLine("CGame::UnPause");
+            QueuePop();
+            m_paused = false;
+            SDL_ShowCursor(0);
+            SetCaption("Bounzel");
+            // Seam: the music resumes here.
+            stop = true;
+        }
+        int button = event.button.button;
+        if (!m_paused && button >= 1 && button <= 3) SetButton(button, event.button.state == SDL_PRESSED);
+        return !stop;
+    }
+    case SDL_QUIT: {
+        CMode* top = GetTopMode();
+        if (!top || !top->QuitRequest()) m_quitting = true;
+        return false;
+    }
+    default:
+        return true;
+    }
+}
+
+void CGame::PollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (!HandleEvent(event)) break;
+    }
+}
+
+void CGame::SampleMouse(double now, int x, int y) {
+    m_mouseSamples.AddTail(SMouseSample{now, x, y});
+    m_previousMouseX = m_mouseX;
+    m_previousMouseY = m_mouseY;
+    if (!(m_mouseSamplePeriod > 0.0)) {
+        // No smoothing (a period of 0 would divide by nothing): the pointer as it is.
+        m_mouseSamples.Clear();
+        m_mouseX = x;
+        m_mouseY = y;
+    } else {
+        double sumW = 0.0, sumX = 0.0, sumY = 0.0;
+        for (auto it = m_mouseSamples.begin(); it != m_mouseSamples.end();) {
+            double age = now - it->time;
+            if (age > m_mouseSamplePeriod) {
+                it = m_mouseSamples.Remove(it);
+                continue;
+            }
+            double w = std::floor((1.0 - age / m_mouseSamplePeriod) * 100.0);
+            sumW += w;
+            sumX += w * it->x;
+            sumY += w * it->y;
+            ++it;
+        }
+        if (sumW > 0.0) {
+            m_mouseX = static_cast<int>(std::floor(sumX / sumW));
+            m_mouseY = static_cast<int>(std::floor(sumY / sumW));
+        } else {
+            m_mouseX = x;
+            m_mouseY = y;
+        }
+    }
+    if (m_mouseX != m_previousMouseX || m_mouseY != m_previousMouseY) m_lastMouseMove = now;
+}
+
+// ---------------------------------------------------------------------------- frame rate
+
+void CGame::MeasureFrame(double now) {
+    m_frameIntervals.AddTail(now - m_lastFrameTime);
+    m_lastFrameTime = now;
+    double period = now - m_periodStart;
+    if (period > 1.0) {
+        m_fps = static_cast<double>(m_frameIntervals.GetSize()) / period;
+        m_frameIntervals.Clear();
+        if (!m_loopDurations.IsEmpty()) {
+            double sum = 0.0;
+            for (double d : m_loopDurations) sum += d;
+            double mean = sum / static_cast<double>(m_loopDurations.GetSize());
+            if (mean > 0.0) m_potentialFps = 1.0 / mean;
+        }
+        m_loopDurations.Clear();
+        m_periodStart = now;
+    }
+}
+
+// ---------------------------------------------------------------------------- files
+
+Norv::CDiskDrive& CGame::GetRootDrive() {
+    if (!m_rootDrive) m_rootDrive.Set(new Norv::CDiskDrive(""));
+    return *m_rootDrive;
+}
+
+Norv::CDrive& CGame::GetAssetsDrive() {
+    if (!m_assetsDrive) m_assetsDrive = MountDataDrive("assets/", "assets.bz");
+    return *m_assetsDrive;
+}
+
+Norv::CDrive& CGame::GetLevelsDrive() {
+    if (!m_levelsDrive) m_levelsDrive = MountDataDrive("levels/", "levels.bz");
+    return *m_levelsDrive;
+}
+
+Tockle::CTimeLine& CGame::GetTimeLine() {
+    if (!m_timeLine) m_timeLine.Set(new Tockle::CTimeLine);
+    return *m_timeLine;
+}
+
+// ---------------------------------------------------------------------------- modes
+
+CMode* CGame::GetTopMode() const { return m_modes.IsEmpty() ? nullptr : m_modes.Last().Get(); }
+
+void CGame::StartTransition() {
+    if (m_display) m_display->StartTransition();
+}
+
+void CGame::PopClockFrame() {
+    CGameClock& clock = GetGameClock();
+    clock.PopFrame();
+    clock.SetPaused(false);
+    // The uncovered frame carries on from its last update: the time it spent covered
+    // does not count.
+    clock.Current().lastRealTime = clock.GetFrameTime();
+}
+
+void CGame::PushMode(CMode* mode) {
+    if (!mode) return;
+    if (CMode* top = GetTopMode()) top->Suspend();
+    m_modes.Add(mode);
+    CGameClock& clock = GetGameClock();
+    clock.SetPaused(true);
+    clock.PushFrame();
+    clock.SetPaused(false);
+    clock.Reset();
+    mode->Start();
+    StartTransition();
+}
+
+CMode* CGame::PopMode() {
+    CMode* top = GetTopMode();
+    if (!top) return nullptr;
+    top->End();
+    m_modes.RemoveAt(m_modes.GetSize() - 1);
+    CMode* next = GetTopMode();
+    if (next) {
+        PopClockFrame();
+        next->Resume();
+        if (!m_fullRedraw) StartTransition();
+    }
+    return next;
+}
+
+void CGame::SetMode(CMode* mode) {
+    CGameClock& clock = GetGameClock();
+    while (CMode* top = GetTopMode()) {
+        if (clock.GetFrameCount() > 1) PopClockFrame();
+        top->End();
+        m_modes.RemoveAt(m_modes.GetSize() - 1);
+    }
+    if (!mode) return;
+    m_modes.Add(mode);
+    clock.Reset();
+    mode->Start();
+    StartTransition();
+}
+
+void CGame::PopToMode(CMode* mode) {
+    bool onStack = false;
+    for (auto& m : m_modes) onStack = onStack || m.Get() == mode;
+    if (!onStack) {
+        // Popping everything in search of it would leave the game without a screen.
+        Norv::LogLine("PopToMode: the mode is not on the stack (ignored)");
+        return;
+    }
+    while (GetTopMode() != mode) PopMode();
+}
+
+void CGame::ReplaceMode(CMode* mode) {
+    if (!mode) return;
+    if (CMode* top = GetTopMode()) {
+        top->End();
+        m_modes.Last() = mode;
+    } else {
+        m_modes.Add(mode);
+    }
+    GetGameClock().Reset();
+    mode->Start();
+    StartTransition();
+}
+
+void CGame::ClearModes() {
+    for (size_t i = m_modes.GetSize(); i-- > 0;) {
+        if (i < m_modes.GetSize()) m_modes[i]->End();
+    }
+    m_modes.Clear();
+}
+
+void CGame::QueuePush(CMode* mode) { m_queue.AddTail(CModeInstruction{kModePush, mode}); }
+void CGame::QueuePop() { m_queue.AddTail(CModeInstruction{kModePop, nullptr}); }
+void CGame::QueueSet(CMode* mode) { m_queue.AddTail(CModeInstruction{kModeSet, mode}); }
+void CGame::QueuePopTo(CMode* mode) { m_queue.AddTail(CModeInstruction{kModePopTo, mode}); }
+void CGame::QueueReplace(CMode* mode) { m_queue.AddTail(CModeInstruction{kModeReplace, mode}); }
+bool CGame::IsQueueEmpty() const { return m_queue.IsEmpty(); }
+
+void CGame::ApplyQueue() {
+    // Instructions queued by a Start, End or Resume on the way are applied in this pass.
+    while (!m_queue.IsEmpty()) {
+        CModeInstruction instruction = m_queue.GetHead();
+        m_queue.RemoveHead();
+        switch (instruction.kind) {
+        case kModePush: PushMode(instruction.mode); break;
+        case kModePop: PopMode(); break;
+        case kModeSet: SetMode(instruction.mode); break;
+        case kModePopTo:
+            if (GetTopMode() != instruction.mode) PopToMode(instruction.mode);
+            break;
+        case kModeReplace: ReplaceMode(instruction.mode); break;
+        case kModeClear: ClearModes(); break;
+        }
+    }
+}
+
+void CGame::Quit(int exitCode) {
+    m_exitCode = exitCode;
+    m_queue.AddTail(CModeInstruction{kModeClear, nullptr});
+}
+
+// ---------------------------------------------------------------------------- pause
+
+void CGame::Pause() {
+    if (!m_paused) {
+        CMode* top = GetTopMode();
+        CMode* pauseMode = top && m_pauseModeFactory ? m_pauseModeFactory(top) : nullptr;
+        if (!pauseMode) return;  // nothing to show: the game runs on
+        Norv::VerboseLogLine("CGame::Pause");
+        PushMode(pauseMode);
+        if (m_display) {
+            m_display->Present();
+            // Both display buffers show the pause screen.
+            for (int i = 0; i < 2; ++i) {
+                if (Norv::CImage* image = m_display->LockDrawTarget()) {
+                    pauseMode->Frame(*image);
+                    m_display->UnlockDrawTarget();
+                }
+                m_display->Present();
+            }
+        }
+        SetCaption("Bounzel (Paused)");
+        // Seam: the music pauses here.
+    }
+    m_paused = true;
+    if (m_display && !m_display->IsFullScreen()) SDL_ShowCursor(1);
+}
+
+void CGame::UnPause() {
+    Norv::VerboseLogLine("CGame::UnPause");
+    if (m_paused) QueuePop();
+    m_paused = false;
+    SDL_ShowCursor(0);
+    SetCaption("Bounzel");
+    // Seam: the music resumes here.
+}
+
+// ---------------------------------------------------------------------------- display
+
+void CGame::RequestDisplayChange(bool fullscreen, int depth) {
+    m_displayChangeRequested = true;
+    m_requestedFullscreen = fullscreen;
+    m_requestedDepth = depth;
+}
+
+void CGame::ApplyDisplayChange() {
+    if (m_display) {
+        int depth = m_requestedFullscreen ? m_requestedDepth : 32;
+        if (!m_display->SetDisplay(m_requestedFullscreen, kScreenWidth, kScreenHeight, depth, m_requestedFullscreen)) {
+            m_requestedFullscreen = false;
+            m_display->SetDisplay(false, kScreenWidth, kScreenHeight, 32, false);
+        }
+    }
+    SDL_ShowCursor(0);
+}
+
+void CGame::RequestTransition(bool now) {
+    m_transitionPending = true;
+    if (now) StartPendingTransition();
+}
+
+void CGame::StartPendingTransition() {
+    if (!m_modes.IsEmpty() && m_display && !m_display->HasTransition()) {
+        // Seam: the blend from the current screen. The top mode redraws into a new
+        // picture, and a CBlendFade made from it is installed on the display here.
+    }
+    m_transitionPending = false;
+}
+
+void CGame::DrawOverlay(Norv::CImage& image, bool busy) {
+    (void)image;
+    (void)busy;
+    // Seam: with "showfps" the line "FPS %#.3g" is drawn here in the "system" font, shadow first;
+    // during a full redraw or when busy, the busy sprite's first frame at the centre.
+}
+
+// ---------------------------------------------------------------------------- high scores
+
+bool CGame::SaveHiScores() {
+    Norv::LogLine("Writing high score tables");
+    // Seam: the tables "bznormal" and "bzkid" store themselves into m_hiScores here. Keys of
+    // the file that no table claims stay as they were read.
+    return WriteHiScores(m_hiScores);
+}
+
+// ---------------------------------------------------------------------------- main loop
+
+int CGame::Run() {
+    bool mmx = SDL_HasMMX();
+    Norv::LogLine(mmx ? "MMX is available" : "MMX is not available");
+    bool useMmx = false;
+    if (GetUserConfig().GetBool("disablemmx")) {
+        Norv::LogLine("MMX disabled in bounzel.cfg");
+        Norv::LogLine("Not using MMX");
+    } else {
+        useMmx = mmx;
+        Norv::LogLine(useMmx ? "Using MMX" : "Not using MMX");
+    }
+    // Seam: the renderer is told here whether to use its fast copy routines (useMmx).
+    (void)useMmx;
+
+    m_potentialFps = 0.0;
+    m_frameIntervals.Clear();
+    m_loopDurations.Clear();
+
+    CGameClock& clock = GetGameClock();
+    clock.Reset();
+    m_lastFrameTime = m_periodStart = clock.GetTime();
+    // Seam: the cursor sprite instance is made here; the render thread object below.
+    bool renderThreadOption = GetUserConfig().GetBool("renderthread", true);
+    (void)renderThreadOption;
+
+    m_quitting = false;
+    for (;;) {
+        PollEvents();
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        SampleMouse(clock.GetTime(), x, y);
+        // Seam: the soundtrack updates here.
+
+        double now = clock.GetTime();
+        MeasureFrame(now);
+        if (m_quitting || m_modes.IsEmpty()) break;
+        if (m_paused) SDL_Delay(200);
+
+        // Seam: the render-thread path is taken here when the option is on and the display is
+        // double buffered with software back buffers; otherwise the main thread draws.
+        Norv::CImage* image = m_display ? m_display->LockDrawTarget() : nullptr;
+        if (!image) {
+            SDL_Delay(10);
+            ++m_frameCount;
+            continue;
+        }
+        if (!GetTopMode()->Frame(*image)) QueuePop();
+        DrawOverlay(*image, false);
+        m_display->UnlockDrawTarget();
+        m_display->Present();
+
+        if (m_fullRedraw) {
+            // Both buffers get the new screen.
+            for (int i = 0; i < 2; ++i) {
+                if (Norv::CImage* target = m_display->LockDrawTarget()) {
+                    if (CMode* top = GetTopMode()) top->Redraw(*target);
+                    m_display->UnlockDrawTarget();
+                }
+                m_display->Present();
+            }
+        }
+        if (m_transitionPending) StartPendingTransition();
+        ApplyQueue();
+        if (m_modes.IsEmpty()) m_quitting = true;
+        AddLoopBodyDuration(clock.GetTime() - now);
+        if (!m_quitting) {
+            ++m_frameCount;
+            if (m_displayChangeRequested) {
+                m_displayChangeRequested = false;
+                ApplyDisplayChange();
+            }
+            m_fullRedraw = false;
+        }
+    }
+
+    // Seam: the music stops here at once, and the sound effects are released.
+    ResetInput();
+    ClearModes();
+    if (m_exitCode >= 0) {
+        WriteUserConfig();
+        SaveHiScores();
+    }
+    return m_exitCode;
+}
+
+}  // namespace Bounzel

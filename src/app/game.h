@@ -1,0 +1,229 @@
+#pragma once
+// CGame: the application object. It owns the mode stack and the queue of mode changes,
+// the keyboard and mouse state the modes read, the drives for assets and levels, the
+// timeline of delayed messages and the frame-rate figures, and runs the main loop until
+// the mode stack is empty.
+//
+// Pieces that come with other parts of the game plug in where their comments say: the
+// display (through CDisplayPort), the render thread, fonts and the frame-rate line,
+// cursor and busy sprites, sound effects, music, high-score tables, the pause screen,
+// screen transitions, screenshots and the archives behind the assets and levels drives.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "foundation/config.h"
+#include "foundation/containers.h"
+#include "foundation/drive.h"
+#include "foundation/handle_object.h"
+#include "foundation/string.h"
+#include "app/mode.h"
+
+union SDL_Event;
+
+namespace Norv {
+class CImage;
+}
+namespace Tockle {
+class CTimeLine;
+}
+
+namespace Bounzel {
+
+class CDisplayPort;
+
+class CGame : public Norv::CHandleObject {
+public:
+    static constexpr int kKeyCount = 323;     // SDL key symbols 0..322
+    static constexpr int kButtonCount = 4;    // SDL buttons 1 left, 2 middle, 3 right
+    static constexpr size_t kMaxKeyPresses = 256;
+    static constexpr int kScreenWidth = 640;
+    static constexpr int kScreenHeight = 480;
+
+    struct CKeyInfo {
+        bool down = false;
+        uint32_t tick = 0;  // the clock's tick counter when the state last changed
+    };
+    struct CKeyPress {
+        int key = 0;  // SDL key symbol
+    };
+    struct SMouseSample {
+        double time = 0.0;
+        int x = 0;
+        int y = 0;
+    };
+
+    CGame();
+    ~CGame() override;
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+
+    // Start-up hands over the file names of the command line.
+    void SetFileList(const Norv::CFlexArray<Norv::CString>& files) { m_files = files; }
+    const Norv::CFlexArray<Norv::CString>& GetFileList() const { return m_files; }
+    // The debug and test flags from the start-up keys "debug" and "test".
+    void ReadFlags();
+    // Drives, timeline, high scores and settings; called once after construction.
+    void Init();
+    // The main loop; returns the exit code.
+    int Run();
+
+    // ------------------------------------------------------------------ input
+    const CKeyInfo& GetKeyInfo(int key) const;
+    bool IsKeyDown(int key) const { return GetKeyInfo(key).down; }
+    // True during the first game tick after the key went down.
+    bool IsKeyPressed(int key) const;
+    bool IsButtonDown(int button) const;
+    bool IsButtonPressed(int button) const;
+    bool IsButtonReleased(int button) const;
+    // One entry per key-down event in arrival order; modes take them from the front.
+    Norv::CList<CKeyPress>& GetKeyPresses() { return m_keyPresses; }
+    // Handles one SDL event; false stops the polling for this frame.
+    bool HandleEvent(const SDL_Event& event);
+
+    // Adds a pointer sample taken at the given clock time and recomputes the smoothed
+    // position over the samples of the last sample period.
+    void SampleMouse(double now, int x, int y);
+    int GetMouseX() const { return m_mouseX; }
+    int GetMouseY() const { return m_mouseY; }
+    int GetPreviousMouseX() const { return m_previousMouseX; }
+    int GetPreviousMouseY() const { return m_previousMouseY; }
+    double GetLastMouseMoveTime() const { return m_lastMouseMove; }
+    double GetMouseSamplePeriod() const { return m_mouseSamplePeriod; }
+    void SetMouseSamplePeriod(double seconds) { m_mouseSamplePeriod = seconds; }
+
+    // ------------------------------------------------------------------ frame rate
+    // Adds the interval since the previous frame; once more than a second has passed since
+    // the figures were last worked out, works them out again.
+    void MeasureFrame(double now);
+    void AddLoopBodyDuration(double seconds) { m_loopDurations.AddTail(seconds); }
+    double GetFramesPerSecond() const { return m_fps; }
+    double GetPotentialFramesPerSecond() const { return m_potentialFps; }
+    uint32_t GetFrameCount() const { return m_frameCount; }
+
+    // ------------------------------------------------------------------ files
+    // The working directory.
+    Norv::CDiskDrive& GetRootDrive();
+    // The assets and levels, from the archives or, with "disablearchive", the folders
+    // "assets/" and "levels/"; mounted on first use.
+    Norv::CDrive& GetAssetsDrive();
+    Norv::CDrive& GetLevelsDrive();
+    Tockle::CTimeLine& GetTimeLine();
+
+    // ------------------------------------------------------------------ modes
+    CMode* GetTopMode() const;
+    size_t GetModeCount() const { return m_modes.GetSize(); }
+    CMode* GetMode(size_t index) const { return index < m_modes.GetSize() ? m_modes[index].Get() : nullptr; }
+    // Immediate changes (start-up, Pause, and the queue between frames).
+    void PushMode(CMode* mode);
+    CMode* PopMode();
+    void SetMode(CMode* mode);
+    void PopToMode(CMode* mode);
+    void ReplaceMode(CMode* mode);
+    void ClearModes();
+    // Changes asked for during a frame, applied after it.
+    void QueuePush(CMode* mode);
+    void QueuePop();
+    void QueueSet(CMode* mode);
+    void QueuePopTo(CMode* mode);
+    void QueueReplace(CMode* mode);
+    bool IsQueueEmpty() const;
+    void ApplyQueue();
+    // Stores the exit code and empties the stack at the end of the frame.
+    void Quit(int exitCode);
+    int GetExitCode() const { return m_exitCode; }
+
+    // ------------------------------------------------------------------ pause
+    void Pause();
+    void UnPause();
+    bool IsPaused() const { return m_paused; }
+    // Makes the pause screen over the given (top) mode. Until one is installed the game
+    // has nothing to show for a pause and does not pause.
+    using FPauseModeFactory = std::function<CMode*(CMode* covered)>;
+    void SetPauseModeFactory(FPauseModeFactory factory) { m_pauseModeFactory = std::move(factory); }
+
+    // ------------------------------------------------------------------ display
+    void SetDisplayPort(CDisplayPort* port) { m_display = port; }
+    CDisplayPort* GetDisplayPort() const { return m_display; }
+    // Asks for a new video mode, applied at the end of the frame.
+    void RequestDisplayChange(bool fullscreen, int depth);
+    bool IsDisplayChangeRequested() const { return m_displayChangeRequested; }
+    void SetFullRedraw(bool on = true) { m_fullRedraw = on; }
+    bool GetFullRedraw() const { return m_fullRedraw; }
+    // A blend from the current screen to the next; with now, started at once.
+    void RequestTransition(bool now);
+    bool IsTransitionPending() const { return m_transitionPending; }
+    // The frame-rate line and, when busy or during a full redraw, the busy sprite.
+    void DrawOverlay(Norv::CImage& image, bool busy);
+
+    // ------------------------------------------------------------------ high scores
+    // The high-score document as read at start-up; the tables store themselves into it.
+    Norv::CConfig& GetHiScores() { return m_hiScores; }
+    bool SaveHiScores();
+
+    bool IsDebug() const { return m_debug; }
+    bool IsTest() const { return m_test; }
+    bool IsVerboseLog() const { return m_verboseLog; }
+    bool IsShowFPS() const { return m_showFps; }
+
+private:
+    void PollEvents();
+    void SetKey(int key, bool down);
+    void SetButton(int button, bool down);
+    void StartPendingTransition();
+    void StartTransition();
+    void ApplyDisplayChange();
+    // Pops the clock frame of a mode that leaves and lets the uncovered one run on from
+    // where it stopped.
+    void PopClockFrame();
+    void ResetInput();
+
+    Norv::CList<CModeInstruction> m_queue;
+    Norv::CArray<CKeyInfo> m_keys;
+    Norv::CArray<CKeyInfo> m_buttons;
+    Norv::CList<CKeyPress> m_keyPresses;
+    Norv::CAutoPointer<Norv::CDrive> m_assetsDrive;
+    Norv::CAutoPointer<Norv::CDiskDrive> m_rootDrive;
+    Norv::CAutoPointer<Norv::CDrive> m_levelsDrive;
+    Norv::CAutoPointer<Tockle::CTimeLine> m_timeLine;
+    Norv::CArray<Norv::CNullPointer<CMode>> m_modes;
+    double m_fps = 0.0;
+    double m_potentialFps = 0.0;
+    uint32_t m_frameCount = 0;
+    Norv::CFlexArray<Norv::CString> m_files;
+    bool m_debug = false;
+    bool m_verboseLog = false;
+    bool m_showFps = false;
+    double m_mouseSamplePeriod = 0.04;
+    Norv::CList<SMouseSample> m_mouseSamples;
+    int m_mouseX = 0;
+    int m_mouseY = 0;
+    bool m_paused = false;
+    bool m_displayChangeRequested = false;
+    int m_requestedDepth = 32;
+    bool m_requestedFullscreen = false;
+    bool m_fullRedraw = false;
+    bool m_test = false;
+    Norv::CConfig m_hiScores;
+    bool m_transitionPending = false;
+    int m_previousMouseX = 0;
+    int m_previousMouseY = 0;
+    double m_lastMouseMove = 0.0;
+    int m_exitCode = 1;
+
+    // Frame timing.
+    double m_lastFrameTime = 0.0;
+    double m_periodStart = 0.0;
+    Norv::CList<double> m_frameIntervals;
+    Norv::CList<double> m_loopDurations;
+    bool m_quitting = false;
+
+    CDisplayPort* m_display = nullptr;
+    FPauseModeFactory m_pauseModeFactory;
+};
+
+// The one application object, or nullptr outside its lifetime.
+CGame* GetGame();
+
+}  // namespace Bounzel

@@ -1,0 +1,201 @@
+#include "app/startup.h"
+
+#include <SDL/SDL.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/display_port.h"
+#include "app/game.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "foundation/file.h"
+#include "foundation/handle_object.h"
+#include "foundation/output_stream.h"
+#include "foundation/random.h"
+#include "platform/host_folders.h"
+
+namespace Bounzel {
+
+SCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    SCommandLine result;
+    Norv::CString pending;
+    bool hasPending = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        Norv::CString arg(argv[i]);
+        if (arg.StartsWith("-")) {
+            pending = arg.Mid(1);
+            hasPending = true;
+        } else if (hasPending) {
+            result.options.Set(pending, arg);
+            hasPending = false;
+        } else if (arg == "DEBUG") {
+            result.stayInFolder = true;
+        } else {
+            result.files.Add(arg);
+        }
+    }
+    return result;
+}
+
+SDisplayChoice ChooseDisplay(const Norv::CConfig& options, const Norv::CConfig& user) {
+    SDisplayChoice choice;
+    choice.fullscreen = options.Has("fullscreen") ? options.GetBool("fullscreen")
+                                                  : user.GetString("fullscreen", "false").ToBool();
+    choice.depth = options.Has("depth") ? options.GetString("depth").ToInt() : user.GetString("depth", 32).ToInt();
+    return choice;
+}
+
+bool SetDisplayWithFallback(CDisplayPort& display, bool fullscreen, int depth) {
+    auto attempt = [&](bool full) {
+        Norv::LogLine(Norv::CString::Formatted("Setting display %s 640x480x%d", full ? "yes" : "no", depth));
+        if (display.SetDisplay(full, CGame::kScreenWidth, CGame::kScreenHeight, depth, full)) return true;
+        Norv::LogLine("FAILED");
+        return false;
+    };
+    if (attempt(fullscreen)) return true;
+    if (attempt(false)) return true;
+    Norv::LogLine("Failed to set any display! (Quiting)");
+    return false;
+}
+
+namespace {
+
+// Ends the run early, as the SDL and display failures do: the log is closed and the
+// process ends with the code.
+int EndEarly(int code) {
+    CloseLog();
+    return code;
+}
+
+void LogStartupOptions() {
+    Norv::CMemFile text("bounzle.cfg", Norv::kModeReadWriteNew);
+    GetStartupConfig().Write(text, false, false);
+    std::lock_guard<std::recursive_mutex> lock(Norv::LogMutex());
+    Norv::Log().NewLine(2) << "Startup options:";
+    Norv::Log().NewLine() << WithoutLastLineBreak(text.GetText());
+    Norv::Log().NewLine();
+}
+
+}  // namespace
+
+int StartUp(int argc, const char* const* argv) {
+    // 1. The command line.
+    SCommandLine commandLine = ParseCommandLine(argc, argv);
+
+    // 2. The game's data lies beside the executable, wherever it is started from.
+    if (!commandLine.stayInFolder) HostChangeDirectory(HostExecutableFolder());
+
+    // 3. Whatever way the process ends, the log gets its closing lines.
+    static bool closeRegistered = false;
+    if (!closeRegistered) {
+        // The log's lock must outlive the closing routine, so it is made before the
+        // routine is registered (statics go in the reverse order of their making).
+        Norv::LogMutex();
+        std::atexit(CloseLog);
+        closeRegistered = true;
+    }
+
+    // 4, 5. The random generator and the object database.
+    Norv::GetRandom().Seed(static_cast<uint32_t>(std::time(nullptr)));
+    Norv::CObjectDatabase::AddRef();
+
+    // 6. Seam: the archive chunk cache gets its budget of 0x40000 bytes here.
+
+    // 7, 8. The start-up document, with the brand document under "brand".
+    Norv::CConfig& startup = GetStartupConfig();
+    startup.ReadFile("cfg/bounzel.cfg");
+    {
+        startup.PushFrame("brand");
+        Norv::CConfig brand;
+        brand.ReadFile("brand/brand.cfg");
+        startup.Merge(brand);
+        startup.PopFrame();
+    }
+
+    // 9, 10. The log and the user document.
+    OpenLog();
+    ReadUserConfig();
+
+    // 11, 12. The application object; the command-line options win over both documents.
+    auto game = std::make_unique<CGame>();
+    game->SetFileList(commandLine.files);
+    startup.Merge(commandLine.options);
+    UpdateVerboseLog();
+
+    // 13, 14. The file arguments and the start-up options, for the record.
+    for (const auto& file : commandLine.files) Norv::LogLine(Norv::CString("File: ") + file.View());
+    LogStartupOptions();
+
+    // 15. Seam: the display object is made here.
+
+    // 16. The brand start-up document: the splash picture and its background colour.
+    Norv::CConfig brandStartup;
+    brandStartup.ReadFile("brand/startup.cfg");
+
+    // 17. SDL.
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0) {
+        Norv::LogLine(Norv::CString("Could not initialize SDL: ") + SDL_GetError());
+        return EndEarly(-1);
+    }
+
+    // 18-20. Flags and the display wanted.
+    game->ReadFlags();
+    SDisplayChoice display = ChooseDisplay(commandLine.options, GetUserConfig());
+    Norv::VerboseLogLine(Norv::CString::Formatted("Display wanted: fullscreen %s, depth %d",
+                                                  display.fullscreen ? "yes" : "no", display.depth));
+
+    // 21, 22. Seam: the sound system starts here, and the one game mode is made.
+
+    // 23. The application object's own set-up.
+    game->Init();
+
+    // 24. Seam: the first file argument (a level or a demo archive) is looked at here.
+
+    // 25, 26. Window icon and caption.
+    if (SDL_Surface* icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0)) {
+        SDL_FillRect(icon, nullptr, SDL_MapRGB(icon->format, 150, 150, 220));
+        SDL_WM_SetIcon(icon, nullptr);
+        SDL_FreeSurface(icon);
+    }
+    SDL_WM_SetCaption("Bounzel", "Bounzel");
+
+    // 27. Seam: the display is set here, with SetDisplayWithFallback; when no display can be set
+    // the run ends with -1.
+
+    // 28. Which video driver SDL chose.
+    char driver[100] = {0};
+    if (SDL_VideoDriverName(driver, sizeof driver)) Norv::LogLine(Norv::CString("SDL Video Driver: ") + driver);
+    else Norv::LogLine("SDL Video Driver: ");
+
+    // 29, 30. Seam: the pointer goes to the middle of the window, and the brand splash
+    // picture (brandStartup: "splash", "background.r/g/b") is shown in both display
+    // buffers here.
+    (void)brandStartup;
+
+    // 31. Seam: the first mode is chosen and made current here: the splash screen before
+    // the title, the title on its display test page, the credits, or the game mode, as the
+    // start-up key "mode", the "test" flag and the file list say. Until then the stack
+    // stays empty and the main loop ends at once.
+
+    // 32. The game draws its own pointer. Seam: the display prepares its first frame here.
+    SDL_ShowCursor(0);
+    int exitCode = game->Run();
+
+    // 33. Shut-down, in order. Seam: the game mode is deleted, the sound system shut down
+    // and the start screen released here, before the exit code is logged.
+    Norv::LogLine(Norv::CString::Formatted("Exit code: %d", exitCode));
+    game.reset();
+    // Seam: the display object is deleted here, after the application object.
+
+    // 34-37. The object report, the log's end, SDL and the object database.
+    Norv::Log().NewLine();
+    Norv::DumpObjects(Norv::Log());
+    CloseLog();
+    SDL_Quit();
+    Norv::CObjectDatabase::Release();
+    return exitCode;
+}
+
+}  // namespace Bounzel

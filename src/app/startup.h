@@ -1,0 +1,37 @@
+#pragma once
+// Start-up and shut-down: from the command line to the main loop and back to an exit
+// code, in a fixed order of steps.
+
+#include "foundation/config.h"
+#include "foundation/containers.h"
+#include "foundation/string.h"
+
+namespace Bounzel {
+
+class CDisplayPort;
+
+struct SCommandLine {
+    Norv::CFlexArray<Norv::CString> files;
+    Norv::CConfig options;      // "-name value" pairs
+    bool stayInFolder = false;  // "DEBUG": keep the working directory
+};
+
+// Options are a dash and a name followed by a value; "DEBUG" (exactly) keeps the working
+// directory; anything else is a file name. A name without a value is dropped.
+SCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+struct SDisplayChoice {
+    bool fullscreen = false;
+    int depth = 32;
+};
+// The command-line options "fullscreen" and "depth" when given, else the user's keys.
+SDisplayChoice ChooseDisplay(const Norv::CConfig& options, const Norv::CConfig& user);
+
+// Sets the 640x480 display as asked and, when that fails, windowed at the same depth,
+// logging each attempt. False when neither works.
+bool SetDisplayWithFallback(CDisplayPort& display, bool fullscreen, int depth);
+
+// The whole run: start-up, the main loop and shut-down. Returns the exit code.
+int StartUp(int argc, const char* const* argv);
+
+}  // namespace Bounzel

@@ -1,0 +1,145 @@
+// Runs the real game headless in a scratch game folder and reads what it leaves behind.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app_test_support.h"
+
+using namespace AppTest;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class Executable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bounzel_run_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        gameFolder = root / "game";
+        fs::create_directories(gameFolder);
+        fs::copy_file(BOUNZEL_EXECUTABLE, gameFolder / "bounzel");
+        dataFolder = root / "xdg" / "Varnhold" / "Bounzel";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    // Runs the game from the given folder (the game folder by default); returns its
+    // exit status.
+    int Run(const std::vector<std::string>& args, const fs::path& from = {}, const std::string& video = "dummy") {
+        std::string command = "cd " + Quote((from.empty() ? root : from).string()) +
+                              " && env SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" +
+                              Quote((root / "xdg").string()) + " " + Quote((gameFolder / "bounzel").string());
+        for (const auto& a : args) command += " " + Quote(a);
+        command += " >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    }
+    std::string GameLog() { return ReadText(gameFolder / "logs" / "bounzel.log"); }
+
+    fs::path root, gameFolder, dataFolder;
+};
+
+// Every line break of the log is CR LF.
+bool OnlyCrLf(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(Executable, CleanRunWithoutAnyDocuments) {
+    EXPECT_EQ(Run({}), 1);
+    std::string log = GameLog();
+    EXPECT_TRUE(OnlyCrLf(log));
+    std::regex head(
+        "^Log started \\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d\r\n"
+        "Bounzel 1\\.1 Built [A-Z][a-z][a-z] [ 0-9]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d\r\n"
+        "RELEASE build\r\n\r\n\\*\\*\\* Reading user\\.cfg \\*\\*\\*\r\n");
+    EXPECT_TRUE(std::regex_search(log, head)) << log;
+    // Nothing to read: the user document holds the two defaults.
+    EXPECT_NE(log.find("\r\n'user.cfg' not present. Read 'cfg\\defaultuser.cfg'\r\n; auto-generated\r\n; 2 keys\r\n"
+                       "depth= 32\r\nfullscreen= no\r\n*** END user.cfg ***\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\r\nSDL Video Driver: dummy\r\n"), std::string::npos);
+    // A clean run: the object report holds only its header and its end.
+    std::regex tail(
+        "\r\nExit code: 1\r\n\r\n\\*\\*\\* Dumping Objects \\*\\*\\*\r\nEnding object dump\r\n"
+        "Log ended \\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d\r\n-{30}$");
+    EXPECT_TRUE(std::regex_search(log, tail)) << log;
+
+    Norv::CConfig user;
+    ASSERT_TRUE(user.ReadFile((dataFolder / "user.cfg").c_str()));
+    EXPECT_EQ(user.GetKeyCount(), 2u);
+    EXPECT_TRUE(fs::exists(dataFolder / "hiscores.cfg"));
+}
+
+TEST_F(Executable, DocumentsAndCommandLineMergeInOrder) {
+    WriteText(gameFolder / "cfg" / "bounzel.cfg", "mode= title\npack= first\n");
+    WriteText(gameFolder / "brand" / "brand.cfg", "name= Bounzel Deluxe\n");
+    WriteText(dataFolder / "user.cfg", "fullscreen= no\ndepth= 16\n");
+    EXPECT_EQ(Run({"-verboselog", "yes", "-pack", "second", "-fullscreen", "yes", "-depth", "a.bzlevel", "b.bzdemo"}), 1);
+    std::string log = GameLog();
+    EXPECT_NE(log.find("\r\nFile: b.bzdemo\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("File: a.bzlevel"), std::string::npos);  // it became the value of -depth
+    EXPECT_NE(log.find("\r\n\r\nStartup options:\r\nmode= title\r\npack= second\r\nbrand=\r\n{\r\n"
+                       "\tname= Bounzel Deluxe\r\n}\r\nverboselog= yes\r\nfullscreen= yes\r\ndepth= a.bzlevel\r\n\r\n"),
+              std::string::npos)
+        << log;
+    // -fullscreen yes wins over user.cfg; the depth from the command line is used unchanged.
+    EXPECT_NE(log.find("\r\nDisplay wanted: fullscreen yes, depth 0\r\n"), std::string::npos) << log;
+
+    // A trailing -depth without a value is ignored: the user's depth stands.
+    EXPECT_EQ(Run({"-verboselog", "yes", "-depth"}), 1);
+    log = GameLog();
+    EXPECT_NE(log.find("\r\nDisplay wanted: fullscreen no, depth 16\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("depth= \"\""), std::string::npos);
+}
+
+TEST_F(Executable, ChangesIntoItsFolderUnlessDebug) {
+    fs::path elsewhere = root / "elsewhere";
+    WriteText(elsewhere / "cfg" / "bounzel.cfg", "pack= from elsewhere\n");
+    WriteText(gameFolder / "cfg" / "bounzel.cfg", "pack= from the game folder\n");
+
+    EXPECT_EQ(Run({}, elsewhere), 1);
+    EXPECT_NE(GameLog().find("pack= from the game folder"), std::string::npos);
+    EXPECT_FALSE(fs::exists(elsewhere / "logs"));
+
+    EXPECT_EQ(Run({"DEBUG"}, elsewhere), 1);
+    EXPECT_NE(ReadText(elsewhere / "logs" / "bounzel.log").find("pack= from elsewhere"), std::string::npos);
+}
+
+TEST_F(Executable, SdlFailureEndsWithMinusOneAndWritesNothing) {
+    EXPECT_EQ(Run({}, {}, "no-such-video-driver"), 255);
+    std::string log = GameLog();
+    EXPECT_NE(log.find("\r\nCould not initialize SDL: "), std::string::npos) << log;
+    std::regex ended("\r\nLog ended [^\r\n]*\r\n-{30}$");
+    EXPECT_TRUE(std::regex_search(log, ended)) << log;
+    EXPECT_FALSE(fs::exists(dataFolder / "user.cfg"));
+    EXPECT_FALSE(fs::exists(dataFolder / "hiscores.cfg"));
+}
+
+TEST_F(Executable, MultipleLogsGiveOneDateStampedFilePerRun) {
+    // The log opens before the command line is merged: the setting comes from bounzel.cfg.
+    WriteText(gameFolder / "cfg" / "bounzel.cfg", "multiple logs= yes\n");
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_FALSE(fs::exists(gameFolder / "logs" / "bounzel.log"));
+    int found = 0;
+    for (auto& entry : fs::directory_iterator(gameFolder / "logs")) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(std::regex_match(name, std::regex("bzlog \\d\\d_\\d\\d_\\d\\d \\d\\d_\\d\\d_\\d\\d\\.log"))) << name;
+        ++found;
+    }
+    EXPECT_EQ(found, 1);
+}
