@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/handle_object.h"
 #include "puzzle/cell.h"
 #include "puzzle/coord.h"
 #include "puzzle/entity_manager.h"
@@ -16,7 +17,7 @@ namespace Bounzel {
 
 class CLevel;
 
-class CBall {
+class CBall : public Norv::CHandleObject {
 public:
     struct CSpinner {
         CSpriteView sprite;
@@ -25,7 +26,7 @@ public:
     };
 
     explicit CBall(CLevel& level);
-    virtual ~CBall() = default;
+    ~CBall() override = default;
 
     // Sets the direction; at top speed a change of course ricochets with a spark burst.
     void SetDirection(int32_t d);
@@ -78,9 +79,9 @@ private:
     bool m_killed = false;
 };
 
-class CBallManager {
+class CBallManager : public Norv::CHandleObject {
 public:
-    explicit CBallManager(CLevel& level) : m_level(level) {}
+    explicit CBallManager(CLevel& level) : m_level(level) { SetName("ball manager"); }
     ~CBallManager();
     CBallManager(const CBallManager&) = delete;
     CBallManager& operator=(const CBallManager&) = delete;

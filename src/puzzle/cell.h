@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "foundation/handle_object.h"
 #include "puzzle/entity_manager.h"
 #include "puzzle/sprite_view.h"
 
 namespace Bounzel {
 
-class CCell {
+class CCell : public Norv::CHandleObject {
 public:
     enum EController : int32_t {
         kBlank = 0,
@@ -43,7 +44,7 @@ public:
         kControllerCount = 28
     };
 
-    virtual ~CCell() = default;
+    ~CCell() override = default;
 
     EController type = kBlank;
     int32_t x = 0, y = 0;

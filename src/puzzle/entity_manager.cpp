@@ -26,10 +26,8 @@ CEntityManager::~CEntityManager() {
 }
 
 void CEntityManager::Add(CGameEntity* entity) {
-    entity->m_handle.serial = m_nextSerial++;
     m_index[entity] = m_list.size();
     m_list.push_back(entity);
-    m_byHandle[entity->m_handle.serial] = entity;
     ++m_changes;
 }
 
@@ -50,9 +48,9 @@ void CEntityManager::Remove(CGameEntity* entity) {
     ++m_changes;
 }
 
-CGameEntity* CEntityManager::Resolve(CEntityHandle handle) const {
-    auto it = m_byHandle.find(handle.serial);
-    return it == m_byHandle.end() ? nullptr : it->second;
+CGameEntity* CEntityManager::Resolve(const CEntityHandle& handle) const {
+    auto* entity = dynamic_cast<CGameEntity*>(Norv::TryResolve(handle));
+    return entity && &entity->GetManager() == this ? entity : nullptr;
 }
 
 std::vector<CGameEntity*> CEntityManager::GetEntities() const {
@@ -104,7 +102,6 @@ void CEntityManager::DrawAll(IPuzzleCanvas& canvas) {
     if (!m_removed.empty()) {
         auto dead = std::move(m_removed);
         m_removed.clear();
-        for (auto& e : dead) m_byHandle.erase(e->m_handle.serial);
         dead.clear();
     }
     ++m_changes;
@@ -122,7 +119,6 @@ void CEntityManager::Clear() {
             e->m_removed = true;
             m_removed.emplace_back(e);
         } else {
-            m_byHandle.erase(e->m_handle.serial);
             delete e;
         }
     }

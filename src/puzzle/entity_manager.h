@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "foundation/containers.h"
+#include "foundation/message.h"
 #include "puzzle/sprite_view.h"
 
 namespace Bounzel {
 
 class CEntityManager;
 
-// SEAM: what entities ask of their mode: the mode's clock frame (now, the fraction of the
+// Seam: what entities ask of their mode: the mode's clock frame (now, the fraction of the
 // next tick, the tick counter), sounds, the pointer and the full-redraw flag. The game
 // mode and the other modes implement it over CGameClock, the sound effects and CGame's
 // input state; headless runs implement it over their own tick count.
@@ -35,20 +36,15 @@ public:
     virtual bool IsFullRedraw() const { return false; }
 };
 
-// SEAM: until entities derive from Norv::CMessageObject (spine's handle objects), a
-// CEntityHandle is the manager's serial number for an entity: it stays a safe reference
-// after the entity is gone, the way a Norv::CHandle does.
-struct CEntityHandle {
-    uint64_t serial = 0;
-    bool IsNull() const { return serial == 0; }
-    bool operator==(const CEntityHandle& o) const { return serial == o.serial; }
-};
+// Entities are registered handle objects: a handle kept after an entity is gone no longer
+// resolves, so effects can be referred to without owning them.
+using CEntityHandle = Norv::CHandle;
 
-class CGameEntity {
+class CGameEntity : public Norv::CMessageObject {
 public:
     // Registers with the manager at once; the manager owns the entity from then on.
     explicit CGameEntity(CEntityManager& manager, int depth = 0);
-    virtual ~CGameEntity() = default;
+    ~CGameEntity() override = default;
     CGameEntity(const CGameEntity&) = delete;
     CGameEntity& operator=(const CGameEntity&) = delete;
 
@@ -63,7 +59,6 @@ public:
     const Norv::CString& GetName() const { return m_name; }
     void SetName(const Norv::CString& name) { m_name = name; }
     CEntityManager& GetManager() const { return m_manager; }
-    CEntityHandle GetHandle() const { return m_handle; }
     // Takes this entity out of its manager; it is destroyed after the next draw.
     void RemoveSelf();
     bool IsRemoved() const { return m_removed; }
@@ -80,7 +75,6 @@ private:
     bool m_visible = true;
     bool m_removed = false;
     Norv::CString m_name;
-    CEntityHandle m_handle;
 };
 
 class CEntityManager {
@@ -103,8 +97,9 @@ public:
     void Clear();
     // The topmost entity of that depth under the point, or nullptr.
     CGameEntity* FindAt(int depth, int x, int y);
-    // The live entity of a handle (listed or waiting for destruction), or nullptr.
-    CGameEntity* Resolve(CEntityHandle handle) const;
+    // The live entity of this manager behind a handle (listed or waiting for
+    // destruction), or nullptr.
+    CGameEntity* Resolve(const CEntityHandle& handle) const;
 
     size_t GetCount() const { return m_index.size(); }
     size_t GetPendingRemovals() const { return m_removed.size(); }
@@ -121,11 +116,9 @@ private:
     std::vector<CGameEntity*> m_list;
     std::unordered_map<CGameEntity*, size_t> m_index;
     std::vector<std::unique_ptr<CGameEntity>> m_removed;
-    std::unordered_map<uint64_t, CGameEntity*> m_byHandle;
     std::vector<std::vector<CGameEntity*>> m_buckets;
     uint32_t m_changes = 1;
     uint32_t m_builtAt = 0;
-    uint64_t m_nextSerial = 1;
     int m_walking = 0;
     size_t m_holes = 0;
 };

@@ -252,13 +252,14 @@ void CLevel::Tick() {
     if (!m_host.IsKidMode()) SpreadSlime();
 }
 
-bool CLevel::OnMessage(const CLevelMessage& message) {
-    if (message.kind != CLevelMessage::kExplode) return false;
-    if (message.x >= 0 && message.x < kGridWidth && message.y >= 0 && message.y < kGridHeight) {
-        CCell& cell = GetCell(message.x, message.y);
+uint32_t CLevel::OnMessage(Norv::CMessage& message) {
+    auto* m = dynamic_cast<CLevelMessage*>(&message);
+    if (!m || m->kind != CLevelMessage::kExplode) return Norv::kMessageNotHandled;
+    if (m->x >= 0 && m->x < kGridWidth && m->y >= 0 && m->y < kGridHeight) {
+        CCell& cell = GetCell(m->x, m->y);
         if (cell.type == CCell::kExplosive) Explode(cell);
     }
-    return true;
+    return Norv::kMessageHandled;
 }
 
 // ---------------------------------------------------------------- small effects
@@ -412,14 +413,11 @@ void CLevel::ExplodeCell(int x, int y) {
             cell.MakeBlank();
             break;
         }
-        case CCell::kExplosive: {
-            CLevelMessage m;
-            m.kind = CLevelMessage::kExplode;
-            m.x = x;
-            m.y = y;
-            m_host.PostLevelMessage(*this, m, 0.5);
+        case CCell::kExplosive:
+            // Chains go off at half-second steps, in game time.
+            m_host.GetTimeLine().AddEvent(m_host.GetTime() + 0.5, GetHandle(),
+                                          new CLevelMessage(CLevelMessage::kExplode, x, y));
             break;
-        }
         default:
             break;  // blank, the edge, shields, mirrors, pills and the rest survive
     }

@@ -41,7 +41,7 @@ using CellBlitFunction = void (*)(const uint8_t* src, int srcPitch, uint32_t* ds
 void BlitCellPlain(const uint8_t* src, int srcPitch, uint32_t* dst, int dstPitch, const uint32_t* palette);
 void BlitCellSSE2(const uint8_t* src, int srcPitch, uint32_t* dst, int dstPitch, const uint32_t* palette);
 
-class CLevel {
+class CLevel : public Norv::CMessageObject {
 public:
     struct CIce {
         int32_t direction = 0;
@@ -57,7 +57,7 @@ public:
 
     // useSSE: false forces the plain cell blit routine (start-up key "disablesse").
     explicit CLevel(IPuzzleHost& host, bool useSSE = true);
-    ~CLevel();
+    ~CLevel() override;
     CLevel(const CLevel&) = delete;
     CLevel& operator=(const CLevel&) = delete;
 
@@ -78,8 +78,9 @@ public:
 
     // One game tick: balls, then sliding ice, then (outside kid mode) slime.
     void Tick();
-    // Delayed instructions from the timeline; true when the message was the level's.
-    bool OnMessage(const CLevelMessage& message);
+    // Delayed instructions from the timeline: a CLevelMessage of kind kExplode blows up
+    // its cell if that is still an explosive. Anything else is not the level's.
+    uint32_t OnMessage(Norv::CMessage& message) override;
 
     void SetBackground(const SLevelBackground* background) { m_background = background; }
     CellBlitFunction GetCellBlit() const { return m_cellBlit; }

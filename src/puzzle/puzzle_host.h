@@ -1,5 +1,5 @@
 #pragma once
-// SEAM: the one narrow door through which the level, its cells and its balls reach the
+// Seam: the one narrow door through which the level, its cells and its balls reach the
 // game mode: the entity manager and sprite collections, sounds, kid mode, score, lives,
 // the level-complete step, the mode's clock and its timeline. CGameMode implements it
 // (its resources object and CGameClock/CTimeLine behind it); CSimulation implements it
@@ -8,20 +8,24 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/message.h"
 #include "puzzle/coord.h"
 #include "puzzle/effects.h"
 #include "puzzle/entity_manager.h"
 #include "puzzle/sprite_view.h"
+#include "timing/time_line.h"
 
 namespace Bounzel {
 
 class CLevel;
 
 // A delayed instruction to a level, delivered through the mode's timeline.
-struct CLevelMessage {
+class CLevelMessage : public Norv::CMessage {
+public:
     enum EKind : int32_t { kExplode = 0 };
-    int32_t kind = kExplode;
-    int32_t x = 0, y = 0;
+    CLevelMessage(int32_t k, int32_t cx, int32_t cy) : kind(k), x(cx), y(cy) {}
+    int32_t kind;
+    int32_t x, y;
 };
 
 class IPuzzleHost {
@@ -44,8 +48,9 @@ public:
     // Game seconds of the mode's clock frame (the time of the current tick).
     virtual double GetTime() const = 0;
     virtual double GetFraction() const = 0;
-    // Queues the message for the level, to arrive delay game seconds from now.
-    virtual void PostLevelMessage(CLevel& level, const CLevelMessage& message, double delay) = 0;
+    // The mode's timeline, on which delayed messages (chain explosions) wait; its times
+    // are those of GetTime.
+    virtual Tockle::CTimeLine& GetTimeLine() = 0;
 
     // The application's "arial28" font, or nullptr when there is none (headless).
     virtual const IPuzzleFont* GetFont() const = 0;

@@ -40,7 +40,7 @@ CSimulation::~CSimulation() {
 }
 
 void CSimulation::StartAttempt() {
-    m_events.clear();
+    m_timeLine.Clear();
     m_entities->Clear();
     m_entities->DrawAll(*m_canvas);  // destroys anything a previous walk left waiting
     m_level.reset();
@@ -98,19 +98,23 @@ void CSimulation::SchedulePlace(uint32_t tick, int x, int y, int kind) {
     m_scheduled.push_back({tick, kPlace, x, y, kind ? 1 : 0});
 }
 
-void CSimulation::Post(const SEvent& e) {
-    // After every event due at the same time or earlier: equal times keep their order.
-    auto it = m_events.begin();
-    while (it != m_events.end() && it->time <= e.time) ++it;
-    m_events.insert(it, e);
+void CSimulation::Post(int gameKind, double delay) {
+    m_timeLine.AddEvent(m_now + delay, m_receiver.GetHandle(), new CGameMessage(gameKind));
 }
 
-void CSimulation::PostLevelMessage(CLevel&, const CLevelMessage& message, double delay) {
-    SEvent e{};
-    e.time = m_now + delay;
-    e.forLevel = true;
-    e.level = message;
-    Post(e);
+uint32_t CSimulation::CReceiver::OnMessage(Norv::CMessage& message) {
+    auto* m = dynamic_cast<CGameMessage*>(&message);
+    if (!m) return Norv::kMessageNotHandled;
+    if (m->kind == 0) {
+        ++m_sim.m_livesLost;
+        --m_sim.m_lives;
+        m_sim.m_lifeLostTick = m_sim.m_tick;
+        m_sim.m_over = true;
+    } else if (m->kind == 2) {
+        m_sim.m_completeShownTick = m_sim.m_tick;
+        m_sim.m_over = true;
+    }
+    return Norv::kMessageHandled;
 }
 
 void CSimulation::PlaySound(std::string_view name, int x) {
@@ -129,11 +133,7 @@ void CSimulation::AddLife(CCoord) { ++m_lives; }
 void CSimulation::LevelComplete() {
     m_completePending = true;
     if (!m_completeTick) m_completeTick = m_tick;
-    SEvent e{};
-    e.time = m_now + 1.5;
-    e.forLevel = false;
-    e.gameKind = 2;
-    Post(e);
+    Post(2, 1.5);
 }
 
 bool CSimulation::Tick() {
@@ -141,22 +141,8 @@ bool CSimulation::Tick() {
     ++m_tick;
     m_now = m_tick * 0.01;
 
-    // Timeline messages due by now.
-    while (!m_events.empty() && m_events.front().time <= m_now) {
-        SEvent e = m_events.front();
-        m_events.pop_front();
-        if (e.forLevel) {
-            m_level->OnMessage(e.level);
-        } else if (e.gameKind == 0) {
-            ++m_livesLost;
-            --m_lives;
-            m_lifeLostTick = m_tick;
-            m_over = true;
-        } else if (e.gameKind == 2) {
-            m_completeShownTick = m_tick;
-            m_over = true;
-        }
-    }
+    // Timeline messages due by now: chain explosions to the level, the game's own to us.
+    m_timeLine.Process(m_now);
     if (m_over) return false;
 
     // This tick's input.
@@ -196,13 +182,9 @@ void CSimulation::EndOfFrame() {
     if (m_lifeLossPending || m_completePending) return;
     if (m_level->GetBalls().CountMoving() > 0) return;
     if (m_level->GetSlidingIce().size() >= 2) return;
-    if (!m_events.empty()) return;
+    if (!m_timeLine.IsEmpty()) return;
     m_lifeLossPending = true;
-    SEvent e{};
-    e.time = m_now + 1.0;
-    e.forLevel = false;
-    e.gameKind = 0;
-    Post(e);
+    Post(0, 1.0);
 }
 
 uint32_t CSimulation::Run(uint32_t n) {

@@ -84,7 +84,7 @@ public:
     const std::vector<SSound>& GetSounds() const { return m_sounds; }
     size_t CountSounds(std::string_view name) const;
     void ClearSounds() { m_sounds.clear(); }
-    size_t GetPendingEvents() const { return m_events.size(); }
+    size_t GetPendingEvents() const { return m_timeLine.GetCount(); }
 
     // ---- IPuzzleHost ----
     CEntityManager& GetEntities() override { return *m_entities; }
@@ -97,7 +97,7 @@ public:
     void LevelComplete() override;
     double GetTime() const override { return m_now; }
     double GetFraction() const override { return 0.0; }
-    void PostLevelMessage(CLevel& level, const CLevelMessage& message, double delay) override;
+    Tockle::CTimeLine& GetTimeLine() override { return m_timeLine; }
     const IPuzzleFont* GetFont() const override { return nullptr; }
     const SCoverageMap& GetExtraLifePicture() const override { return m_noPicture; }
 
@@ -105,14 +105,20 @@ public:
     uint32_t GetTickCounter() const override { return m_tick; }
 
 private:
-    // SEAM: the game mode queues delayed messages on Tockle::CTimeLine; the simulation
-    // keeps the same ordering rules (due time, then order of posting) in this list
-    // until the timeline lands, and then should post to a CTimeLine of its own.
-    struct SEvent {
-        double time;
-        bool forLevel;         // a CLevelMessage, or a game message (below)
-        CLevelMessage level;
-        int gameKind;          // 0 out of balls, 2 level complete
+    // The game mode's own delayed messages: 0 the balls ran out, 2 the level is complete.
+    class CGameMessage : public Norv::CMessage {
+    public:
+        explicit CGameMessage(int k) : kind(k) {}
+        int kind;
+    };
+    // Receives them from the timeline, as the game mode does.
+    class CReceiver : public Norv::CMessageObject {
+    public:
+        explicit CReceiver(CSimulation& sim) : m_sim(sim) {}
+        uint32_t OnMessage(Norv::CMessage& message) override;
+
+    private:
+        CSimulation& m_sim;
     };
     struct SScheduled {
         uint32_t tick;
@@ -122,7 +128,7 @@ private:
     };
     class CDiscardCanvas;
 
-    void Post(const SEvent& e);
+    void Post(int gameKind, double delay);
     void StartAttempt();
     void EndOfFrame();
 
@@ -132,8 +138,9 @@ private:
     std::unique_ptr<CEntityManager> m_entities;
     std::unique_ptr<CLevel> m_level;
     std::unique_ptr<CDiscardCanvas> m_canvas;
+    Tockle::CTimeLine m_timeLine;
+    CReceiver m_receiver{*this};
     std::string m_bytes;
-    std::list<SEvent> m_events;
     std::vector<SScheduled> m_scheduled;
     std::vector<SSound> m_sounds;
     SCoverageMap m_noPicture;

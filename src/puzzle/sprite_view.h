@@ -1,5 +1,5 @@
 #pragma once
-// SEAM: sprites, fonts and the frame being drawn, as the puzzle sees them.
+// Seam: sprites, fonts and the frame being drawn, as the puzzle sees them.
 //
 // The display classes (CSprite, CSpriteInstance, CFont, the 32-bit frame CImage and the
 // renderer) are being written in the graphics and blitter folders. Until they land the

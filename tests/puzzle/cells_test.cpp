@@ -430,3 +430,22 @@ TEST(Cells, IceBuriesAMirrorPlacedUnderIt) {
     EXPECT_TRUE(sim.GetLevel().GetPlacedMirrors().empty());
     EXPECT_EQ(sim.CountSounds("mirrordown"), 1u);
 }
+
+TEST(Cells, LevelMessagesAndChainsThatOutliveTheirLevel) {
+    CSimulation sim;
+    ASSERT_TRUE(sim.LoadLevel(LevelPicture({".>.XX"})));
+    Norv::CMessage other;
+    EXPECT_EQ(sim.GetLevel().OnMessage(other), Norv::kMessageNotHandled);
+    CLevelMessage blank(CLevelMessage::kExplode, 0, 0);  // not an explosive: nothing happens
+    EXPECT_EQ(sim.GetLevel().OnMessage(blank), Norv::kMessageHandled);
+    CLevelMessage outside(CLevelMessage::kExplode, 99, -4);
+    EXPECT_EQ(sim.GetLevel().OnMessage(outside), Norv::kMessageHandled);
+    ASSERT_GT(RunUntil(sim, 100, [&] { return sim.CountSounds("explosion") > 0; }), 0u);
+    EXPECT_EQ(sim.GetPendingEvents(), 1u);  // the second explosive waits half a second
+    ASSERT_TRUE(sim.Restart());              // the old level goes; its chain must not follow it
+    EXPECT_EQ(sim.GetPendingEvents(), 0u);
+    sim.ClearSounds();
+    sim.Run(14);  // the ball is one tick short of the first explosive again
+    EXPECT_EQ(sim.CountSounds("explosion"), 0u);
+    EXPECT_EQ(sim.GetCellType(4, 0), CCell::kExplosive);
+}

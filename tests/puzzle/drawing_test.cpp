@@ -51,12 +51,13 @@ public:
     double GetTime() const override { return now; }
     double GetFraction() const override { return frac; }
     uint32_t GetTickCounter() const override { return 0; }
-    void PostLevelMessage(CLevel&, const CLevelMessage&, double) override {}
+    Tockle::CTimeLine& GetTimeLine() override { return timeLine; }
     const IPuzzleFont* GetFont() const override { return nullptr; }
     const SCoverageMap& GetExtraLifePicture() const override { return picture; }
 
     std::unique_ptr<CHeadlessSprites> tiles, game;
     CEntityManager entities;
+    Tockle::CTimeLine timeLine;
     SCoverageMap picture;
     double now = 0.0, frac = 0.0;
 };
