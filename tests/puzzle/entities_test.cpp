@@ -84,8 +84,8 @@ std::string Join(const std::vector<std::string>& v) {
 
 TEST(Entities, UpdateInRegistrationOrderDrawByDepth) {
     CTestHost host;
+    std::vector<std::string> log;  // outlives the manager, whose entities write to it
     CEntityManager em(host);
-    std::vector<std::string> log;
     new CProbe(em, log, "a", 2);
     auto* b = new CProbe(em, log, "b", 0);
     new CProbe(em, log, "c", 2);
@@ -104,8 +104,8 @@ TEST(Entities, UpdateInRegistrationOrderDrawByDepth) {
 
 TEST(Entities, RemovalWhileWalkingDestroysOnceAtTheEndOfTheNextDraw) {
     CTestHost host;
+    std::vector<std::string> log;  // outlives the manager, whose entities write to it
     CEntityManager em(host);
-    std::vector<std::string> log;
     auto* a = new CProbe(em, log, "a");
     auto* b = new CProbe(em, log, "b");
     auto* c = new CProbe(em, log, "c");
@@ -130,8 +130,8 @@ TEST(Entities, RemovalWhileWalkingDestroysOnceAtTheEndOfTheNextDraw) {
 
 TEST(Entities, HandlesGoStaleAfterDestruction) {
     CTestHost host;
+    std::vector<std::string> log;  // outlives the manager, whose entities write to it
     CEntityManager em(host);
-    std::vector<std::string> log;
     auto* a = new CProbe(em, log, "a");
     CEntityHandle h = a->GetHandle();
     EXPECT_EQ(em.Resolve(h), a);
@@ -145,8 +145,8 @@ TEST(Entities, HandlesGoStaleAfterDestruction) {
 
 TEST(Entities, ClearAndFindAt) {
     CTestHost host;
+    std::vector<std::string> log;  // outlives the manager, whose entities write to it
     CEntityManager em(host);
-    std::vector<std::string> log;
     auto* low = new CProbe(em, log, "low", 3);
     auto* high = new CProbe(em, log, "high", 3);
     low->hitFrom = 0;
