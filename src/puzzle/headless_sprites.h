@@ -8,6 +8,7 @@
 
 #include "foundation/config.h"
 #include "foundation/containers.h"
+#include "foundation/drive.h"
 #include "puzzle/sprite_view.h"
 
 namespace Bounzel {
@@ -41,6 +42,11 @@ public:
     // A tile sprite whose "game.controller" is the keyword (and "game.points" when given).
     CHeadlessSprite& AddTile(std::string_view name, std::string_view keyword, int points = 0, int frames = 1);
     size_t GetCount() const { return m_sprites.GetSize(); }
+    // Adds every sprite folder ("name.sprite" holding "sprite.cfg") found in a folder of
+    // the drive, named without ".sprite"; the frame count is the number of files of the
+    // first sequence. Returns how many were added; folders without a readable
+    // sprite.cfg are skipped with a log line.
+    int LoadFolder(Norv::CDrive& drive, const Norv::CString& folder);
 
     // One tile per controller keyword, named by the keyword, plus "mirror a" and
     // "mirror b" (two frames: whole and cracked), "pill50" (a pill worth 50), "ball",

@@ -60,6 +60,7 @@ bool CSimulation::LoadLevel(std::string_view text) {
     m_score = 0;
     m_livesLost = 0;
     m_sounds.clear();
+    m_collectedLives.clear();
     StartAttempt();
     m_level->SetSeed(m_seed);
     Norv::CMemFile file("level.bzlevel", m_bytes.data(), m_bytes.size());
@@ -87,6 +88,7 @@ bool CSimulation::Restart() {
     Norv::CMemFile file("level.bzlevel", m_bytes.data(), m_bytes.size());
     m_loaded = m_level->Load(file, *m_tiles, *m_gameSprites);
     if (!m_loaded) m_level = std::make_unique<CLevel>(*this);
+    for (const CCoord& c : m_collectedLives) m_level->GetCell(c).MakeBlank();
     return m_loaded;
 }
 
@@ -128,7 +130,10 @@ size_t CSimulation::CountSounds(std::string_view name) const {
 
 void CSimulation::AddPoints(int points) { m_score = std::max(0, m_score + points); }
 
-void CSimulation::AddLife(CCoord) { ++m_lives; }
+void CSimulation::AddLife(CCoord cell) {
+    ++m_lives;
+    m_collectedLives.push_back(cell);
+}
 
 void CSimulation::LevelComplete() {
     m_completePending = true;

@@ -94,6 +94,9 @@ public:
     bool IsKidMode() const override { return m_kidMode; }
     void AddPoints(int points) override;
     void AddLife(CCoord cell) override;
+    // Cells whose extra life was taken since the level was loaded; a restart leaves them
+    // blank, so each extra life is taken once per level.
+    const std::vector<CCoord>& GetCollectedLives() const { return m_collectedLives; }
     void LevelComplete() override;
     double GetTime() const override { return m_now; }
     double GetFraction() const override { return 0.0; }
@@ -143,6 +146,7 @@ private:
     std::string m_bytes;
     std::vector<SScheduled> m_scheduled;
     std::vector<SSound> m_sounds;
+    std::vector<CCoord> m_collectedLives;
     SCoverageMap m_noPicture;
     bool m_kidMode = false;
     bool m_recordSounds = true;

@@ -330,13 +330,17 @@ TEST(Cells, WeakShieldsVanishShieldsStay) {
     EXPECT_EQ(sim.GetCellType(5, 0), CCell::kShield);
 }
 
-TEST(Cells, ExtraLifeAddsALifeOnce) {
+TEST(Cells, ExtraLifeAddsALifeOncePerLevel) {
     CSimulation sim;
     ASSERT_TRUE(sim.LoadLevel(LevelPicture({"#>.L...#"})));
     sim.Run(200);
     EXPECT_EQ(sim.GetLives(), 4);
     EXPECT_EQ(sim.GetCellType(3, 0), CCell::kBlank);
     EXPECT_EQ(sim.CountSounds("collect"), 1u);
+    ASSERT_TRUE(sim.Restart());  // a restart does not bring it back
+    EXPECT_EQ(sim.GetCellType(3, 0), CCell::kBlank);
+    sim.Run(200);
+    EXPECT_EQ(sim.GetLives(), 4);
 }
 
 TEST(Cells, SlimeSplashesOnlyWhenEnteredFromOutside) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 #include "puzzle/simulation.h"
 #include "puzzle_test_util.h"
@@ -193,4 +196,35 @@ TEST(LevelLoad, FixtureFilesLoad) {
         EXPECT_TRUE(sim.LoadLevelFile(Norv::CString(BOUNZEL_FIXTURES "/levels/") + name));
         EXPECT_GT(sim.GetLevel().GetBalls().GetCount(), 0u);
     }
+}
+
+TEST(LevelLoad, HeadlessSpritesFromSpriteFolders) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("bounzel_sprites_" + std::to_string(std::random_device{}()));
+    fs::create_directories(root / "tiles" / "mirror a.sprite");
+    fs::create_directories(root / "tiles" / "gem.sprite");
+    fs::create_directories(root / "tiles" / "broken.sprite");
+    fs::create_directories(root / "tiles" / "notes");
+    auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+    write(root / "tiles" / "mirror a.sprite" / "sprite.cfg",
+          "game=\n{\ncontroller= mirrora\n}\nsequences=\n{\nmain=\n{\nbasename= frame\nfiletype= .png\n}\n}\n");
+    write(root / "tiles" / "mirror a.sprite" / "frame1.png", "");
+    write(root / "tiles" / "mirror a.sprite" / "frame2.png", "");
+    write(root / "tiles" / "mirror a.sprite" / "other.png", "");
+    write(root / "tiles" / "gem.sprite" / "sprite.cfg", "opaque= yes\ngame=\n{\ncontroller= pill\npoints= 25\n}\n");
+    CLogCapture log;
+    Norv::CDiskDrive drive(Norv::CString(root.string()));
+    CHeadlessSprites tiles;
+    EXPECT_EQ(tiles.LoadFolder(drive, "tiles"), 2);
+    EXPECT_TRUE(log.Contains("\"broken.sprite\" has no readable sprite.cfg")) << log.text;
+    ASSERT_NE(tiles.Find("MIRROR A"), nullptr);
+    EXPECT_EQ(tiles.Find("mirror a")->GetFrameCount(), 2);
+    EXPECT_TRUE(tiles.Find("gem")->IsOpaque());
+    auto game = CHeadlessSprites::MakeStandardGameSprites();
+    CSimulation sim(tiles, *game);
+    ASSERT_TRUE(sim.LoadLevel(LevelText({{0, "gem,mirror a"}})));
+    EXPECT_EQ(sim.GetLevel().GetCell(0, 0).points, 25);
+    EXPECT_EQ(sim.GetCellType(1, 0), CCell::kMirrorA);
+    EXPECT_EQ(tiles.LoadFolder(drive, "missing"), 0);
+    fs::remove_all(root);
 }
