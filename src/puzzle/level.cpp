@@ -101,6 +101,28 @@ bool CLevel::Load(Norv::CFile& file, const IPuzzleSprites& tileSprites, const IP
 }
 
 bool CLevel::LoadRows(Norv::CConfig& doc) {
+    // Rows the grid has no room for are named in the log and left out.
+    if (doc.HasFrame("map.rows")) {
+        Norv::CArray<Norv::CString> names;
+        doc.PushFrame(".map.rows");
+        doc.GetNames(names);
+        doc.PopFrame();
+        Norv::CString rowNames[kGridHeight];
+        for (int y = 0; y < kGridHeight; ++y) rowNames[y] = Norv::CString::Formatted("#%d", y);
+        int unknown = 0;
+        for (const Norv::CString& name : names) {
+            bool known = false;
+            for (int y = 0; y < kGridHeight && !known; ++y) known = name.EqualsNoCase(rowNames[y].View());
+            if (known) continue;
+            // A handful named is enough to show what is wrong; a flood would bury the log.
+            if (++unknown <= 5)
+                Norv::LogLine(Norv::CString::Formatted("Level: row key \"%s\" is not one of the %d rows; ignored",
+                                                       name.c_str(), kGridHeight)
+                                  .View());
+        }
+        if (unknown > 5)
+            Norv::LogLine(Norv::CString::Formatted("Level: %d more keys that are not rows were ignored", unknown - 5).View());
+    }
     for (int y = 0; y < kGridHeight; ++y) {
         Norv::CString key = Norv::CString::Formatted("map.rows.#%d", y);
         if (!doc.Has(key)) continue;
@@ -128,7 +150,7 @@ bool CLevel::LoadRows(Norv::CConfig& doc) {
         // The last token (a trailing empty one after a final comma is dropped).
         if (x < kGridWidth && pending && !LoadToken(x, y, token)) return false;
         if (x >= kGridWidth && i < row.size())
-            Norv::VerboseLogLine(
+            Norv::LogLine(
                 Norv::CString::Formatted("Level: row %d has more than %d cells; the rest is ignored", y, kGridWidth)
                     .View());
     }

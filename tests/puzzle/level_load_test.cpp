@@ -33,13 +33,17 @@ TEST(LevelLoad, RowTokensFillCellsFromTheLeft) {
     EXPECT_EQ(level.GetCell(2, 0).sprite.y, 0);
 }
 
-TEST(LevelLoad, TokensBeyondTheThirtySecondAreIgnored) {
+TEST(LevelLoad, CellsBeyondTheGridAreIgnoredAndLogged) {
     std::string row;
     for (int i = 0; i < 40; ++i) row += (i ? "," : "") + std::string(i == 31 ? "pill" : i >= 32 ? "unknowntile" : "_");
+    CLogCapture log;
     CSimulation sim;
-    ASSERT_TRUE(sim.LoadLevel(LevelText({{3, row}})));
+    ASSERT_TRUE(sim.LoadLevel(LevelText({{3, row}, {24, "pill"}, {400, "pill"}})));
     EXPECT_EQ(sim.GetCellType(31, 3), CCell::kPill);
     EXPECT_EQ(sim.GetLevel().GetPillsTotal(), 1);
+    EXPECT_TRUE(log.Contains("row 3 has more than 32 cells")) << log.text;
+    EXPECT_TRUE(log.Contains("row key \"#24\" is not one of the 24 rows")) << log.text;
+    EXPECT_TRUE(log.Contains("\"#400\"")) << log.text;
 }
 
 TEST(LevelLoad, CaretTakesTheNextCharacterLiterally) {
