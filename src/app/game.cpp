@@ -7,6 +7,8 @@
 #include "app/display_port.h"
 #include "app/game_clock.h"
 #include "app/settings.h"
+#include "foundation/archive_drive.h"
+#include "foundation/progress_line.h"
 #include "foundation/output_stream.h"
 #include "timing/time_line.h"
 
@@ -34,7 +36,7 @@ public:
     bool CanWrite(const Norv::CString&, bool) override { return false; }
 };
 
-std::unique_ptr<Norv::CDrive> MountDataDrive(const char* folder, const char* archive) {
+std::unique_ptr<Norv::CDrive> MountDataDrive(const char* folder, const char* archive, const char* type) {
     if (GetStartupConfig().GetBool("disablearchive")) {
         auto drive = std::make_unique<Norv::CDiskDrive>(folder);
         if (!drive->IsValid())
@@ -42,7 +44,10 @@ std::unique_ptr<Norv::CDrive> MountDataDrive(const char* folder, const char* arc
         return drive;
     }
     // The archive: open it, or build it from the folder when it is missing, and mount it.
-    // Seam: the archive drive plugs in here.
+    // Building the assets takes a while on first start, so a terminal sees the progress.
+    auto drive = std::make_unique<Norv::CArchiveDrive>();
+    Norv::CProgressLine progress(Norv::CString::Formatted("Building %s", archive));
+    if (Norv::MountOrBuildArchive(*drive, archive, type, folder, progress.Callback())) return drive;
     Norv::LogLine(Norv::CString::Formatted("Archive '%s' could not be mounted (use -disablearchive yes to read '%s')",
                                            archive, folder));
     return std::make_unique<CUnmountedDrive>();
@@ -272,12 +277,12 @@ Norv::CDiskDrive& CGame::GetRootDrive() {
 }
 
 Norv::CDrive& CGame::GetAssetsDrive() {
-    if (!m_assetsDrive) m_assetsDrive = MountDataDrive("assets/", "assets.bz");
+    if (!m_assetsDrive) m_assetsDrive = MountDataDrive("assets/", "assets.bz", "assets");
     return *m_assetsDrive;
 }
 
 Norv::CDrive& CGame::GetLevelsDrive() {
-    if (!m_levelsDrive) m_levelsDrive = MountDataDrive("levels/", "levels.bz");
+    if (!m_levelsDrive) m_levelsDrive = MountDataDrive("levels/", "levels.bz", "levels");
     return *m_levelsDrive;
 }
 

@@ -9,6 +9,7 @@
 #include "app/game.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "foundation/archive_drive.h"
 #include "foundation/file.h"
 #include "foundation/handle_object.h"
 #include "foundation/output_stream.h"
@@ -101,7 +102,8 @@ int StartUp(int argc, const char* const* argv) {
     Norv::GetRandom().Seed(static_cast<uint32_t>(std::time(nullptr)));
     Norv::CObjectDatabase::AddRef();
 
-    // 6. Seam: the archive chunk cache gets its budget of 0x40000 bytes here.
+    // 6. The archive chunk cache budget.
+    Norv::CArchiveDrive::SetCacheBudget(0x40000);
 
     // 7, 8. The start-up document, with the brand document under "brand".
     Norv::CConfig& startup = GetStartupConfig();

@@ -208,10 +208,21 @@ TEST_F(GameLoop, DataDrivesAreFoldersWhenArchivesAreDisabled) {
     EXPECT_TRUE(game->GetRootDrive().OpenFile("assets/system/note.txt", Norv::kModeRead)->IsOpen());
 }
 
-TEST_F(GameLoop, UnmountableArchiveLeavesADriveWhereEveryLookupFails) {
+TEST_F(GameLoop, ArchivesAreBuiltFromTheFoldersOnFirstUse) {
     WriteText(root / "assets" / "system" / "note.txt", "asset");
     auto file = game->GetAssetsDrive().OpenFile("/system/note.txt", Norv::kModeRead);
+    ASSERT_TRUE(file->IsOpen());
+    char text[5];
+    ASSERT_TRUE(file->Read(text, 5));
+    EXPECT_EQ(std::string(text, 5), "asset");
+    EXPECT_TRUE(std::filesystem::exists(root / "assets.bz"));
+    EXPECT_TRUE(game->GetAssetsDrive().IsValid());
+}
+
+TEST_F(GameLoop, UnmountableArchiveLeavesADriveWhereEveryLookupFails) {
+    // Neither "levels.bz" nor a "levels" folder to build it from.
+    auto file = game->GetLevelsDrive().OpenFile("/pack/one.bzlevel", Norv::kModeRead);
     EXPECT_FALSE(file->IsOpen());
     EXPECT_TRUE(file->IsNull());
-    EXPECT_FALSE(game->GetAssetsDrive().IsValid());
+    EXPECT_FALSE(game->GetLevelsDrive().IsValid());
 }
