@@ -55,8 +55,12 @@ TEST(Ball, EdgeAndBlockHitsReverseWithTheirSounds) {
     ASSERT_EQ(sim.CountSounds("edgehit"), 1u);
     ASSERT_EQ(sim.CountSounds("blockhit"), 1u);
     for (const auto& s : sim.GetSounds()) {
-        if (s.name == "edgehit") EXPECT_EQ(s.x, 650);
-        if (s.name == "blockhit") EXPECT_EQ(s.x, 10);
+        if (s.name == "edgehit") {
+            EXPECT_EQ(s.x, 650);
+        }
+        if (s.name == "blockhit") {
+            EXPECT_EQ(s.x, 10);
+        }
     }
     // Nothing else made a noise: blank cells entered again do nothing.
     EXPECT_EQ(sim.GetSounds().size(), 2u);

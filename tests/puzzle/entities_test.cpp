@@ -236,7 +236,9 @@ TEST(Effects, BouncingSpriteLosesSpeedAndFallsSilent) {
             ++bounces;
             EXPECT_NEAR(-b->GetVY(), 0.6f * (vyBefore + 0.04f), 1e-4);
             // Real bounces shrink; at rest on the floor it jitters at a tiny fixed speed.
-            if (lastUp > 0.1f) EXPECT_LT(-b->GetVY(), lastUp);
+            if (lastUp > 0.1f) {
+                EXPECT_LT(-b->GetVY(), lastUp);
+            }
             lastUp = -b->GetVY();
         }
     }
