@@ -126,7 +126,8 @@ bool CLevel::LoadRows(Norv::CConfig& doc) {
     for (int y = 0; y < kGridHeight; ++y) {
         Norv::CString key = Norv::CString::Formatted("map.rows.#%d", y);
         if (!doc.Has(key)) continue;
-        std::string_view row = doc.GetString(key).View();
+        const Norv::CString rowText = doc.GetString(key);
+        std::string_view row = rowText.View();
         // Tokens split at commas; "^" takes the next character literally.
         Norv::CString token;
         int x = 0;

@@ -128,7 +128,11 @@ size_t CSimulation::CountSounds(std::string_view name) const {
         std::count_if(m_sounds.begin(), m_sounds.end(), [&](const SSound& s) { return s.name == name; }));
 }
 
-void CSimulation::AddPoints(int points) { m_score = std::max(0, m_score + points); }
+void CSimulation::AddPoints(int points) {
+    // A level's pills may claim any points; the score stays within 0..INT_MAX.
+    long long score = static_cast<long long>(m_score) + points;
+    m_score = static_cast<int>(std::clamp<long long>(score, 0, 2147483647LL));
+}
 
 void CSimulation::AddLife(CCoord cell) {
     ++m_lives;
