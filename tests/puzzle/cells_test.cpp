@@ -453,3 +453,26 @@ TEST(Cells, LevelMessagesAndChainsThatOutliveTheirLevel) {
     EXPECT_EQ(sim.CountSounds("explosion"), 0u);
     EXPECT_EQ(sim.GetCellType(4, 0), CCell::kExplosive);
 }
+
+TEST(Cells, IceChainsAndBlastsPushIceOn) {
+    // The first block slides from (3,0) and stops against the block of ice at (6,0), which
+    // is pushed on in turn and stops against the wall at (8,0).
+    CSimulation sim;
+    ASSERT_TRUE(sim.LoadLevel(LevelPicture({"#>.I..I.#"})));
+    sim.Run(80);
+    EXPECT_TRUE(sim.GetLevel().GetSlidingIce().empty());
+    EXPECT_EQ(sim.GetCellType(3, 0), CCell::kBlank);
+    EXPECT_EQ(sim.GetCellType(5, 0), CCell::kIce);
+    EXPECT_EQ(sim.GetCellType(6, 0), CCell::kBlank);
+    EXPECT_EQ(sim.GetCellType(7, 0), CCell::kIce);
+
+    // A blast pushes the ice on each side of it away: up, right, down, left.
+    CSimulation blast;
+    ASSERT_TRUE(blast.LoadLevel(LevelPicture({"", "", "....I", "...IXI", "", "", "....^"})));
+    ASSERT_GT(RunUntil(blast, 200, [&] { return blast.CountSounds("explosion") > 0; }), 0u);
+    EXPECT_EQ(blast.GetLevel().GetSlidingIce().size(), 3u);
+    blast.Run(300);  // 520 pixels to the right edge at two a tick
+    EXPECT_EQ(blast.GetCellType(4, 0), CCell::kIce);   // up to the top edge
+    EXPECT_EQ(blast.GetCellType(0, 3), CCell::kIce);   // left to the left edge
+    EXPECT_EQ(blast.GetCellType(31, 3), CCell::kIce);  // right to the right edge
+}
