@@ -39,18 +39,3 @@ static void BM_BusyLevelSixtySeconds(benchmark::State& state) {
     state.SetItemsProcessed(ticks);
 }
 BENCHMARK(BM_BusyLevelSixtySeconds)->Unit(benchmark::kMillisecond);
-
-// The level's own work only: balls, ice and slime, no effect entities drawn.
-static void BM_LevelTickOnly(benchmark::State& state) {
-    const std::string text = ReadBusyLevel();
-    CSimulation sim;
-    sim.SetRecordSounds(false);
-    sim.LoadLevel(text);
-    int64_t ticks = 0;
-    for (auto _ : state) {
-        sim.GetLevel().Tick();
-        ++ticks;
-    }
-    state.SetItemsProcessed(ticks);
-}
-BENCHMARK(BM_LevelTickOnly);
