@@ -10,6 +10,7 @@
 #include "foundation/archive_drive.h"
 #include "foundation/progress_line.h"
 #include "foundation/output_stream.h"
+#include "sound/soundtrack_manager.h"
 #include "timing/time_line.h"
 
 namespace Bounzel {
@@ -98,7 +99,9 @@ void CGame::Init() {
     ReadHiScores(m_hiScores);
     // Seam: the tables "bznormal" and "bzkid" load themselves from m_hiScores here.
     m_mouseSamplePeriod = startup.GetDouble("mousesample", 0.04);
-    // Seam: the sound effects "buttonpress", "error" and "hover" load here.
+    LoadSound("buttonpress");
+    LoadSound("error");
+    LoadSound("hover");
 }
 
 // ---------------------------------------------------------------------------- input
@@ -191,7 +194,7 @@ bool CGame::HandleEvent(const SDL_Event& event) {
             m_paused = false;
             SDL_ShowCursor(0);
             SetCaption("Bounzel");
-            // Seam: the music resumes here.
+            GetSoundtrackManager().ResumeAll();
             stop = true;
         }
         int button = event.button.button;
@@ -431,7 +434,7 @@ void CGame::Pause() {
             }
         }
         SetCaption("Bounzel (Paused)");
-        // Seam: the music pauses here.
+        GetSoundtrackManager().PauseAll();
     }
     m_paused = true;
     if (m_display && !m_display->IsFullScreen()) SDL_ShowCursor(1);
@@ -443,7 +446,7 @@ void CGame::UnPause() {
     m_paused = false;
     SDL_ShowCursor(0);
     SetCaption("Bounzel");
-    // Seam: the music resumes here.
+    GetSoundtrackManager().ResumeAll();
 }
 
 // ---------------------------------------------------------------------------- display
@@ -527,7 +530,7 @@ int CGame::Run() {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         SampleMouse(clock.GetTime(), x, y);
-        // Seam: the soundtrack updates here.
+        GetSoundtrackManager().Update();
 
         double now = clock.GetTime();
         MeasureFrame(now);
@@ -571,7 +574,8 @@ int CGame::Run() {
         }
     }
 
-    // Seam: the music stops here at once, and the sound effects are released.
+    GetSoundtrackManager().StopAll(false);
+    m_sounds.Release();
     ResetInput();
     ClearModes();
     if (m_exitCode >= 0) {

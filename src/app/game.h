@@ -19,6 +19,7 @@
 #include "foundation/handle_object.h"
 #include "foundation/string.h"
 #include "app/mode.h"
+#include "sound/sound_effects.h"
 
 union SDL_Event;
 
@@ -157,6 +158,13 @@ public:
     // The frame-rate line and, when busy or during a full redraw, the busy sprite.
     void DrawOverlay(Norv::CImage& image, bool busy);
 
+    // ------------------------------------------------------------------ sounds
+    // Named effects: "ping" is "/system/sounds/ping.wav" on the assets drive, loaded on
+    // first use and kept until the end of the main loop. Pan -1 left .. 1 right.
+    CSound& LoadSound(const Norv::CString& name) { return m_sounds.Load(name); }
+    int PlaySound(const Norv::CString& name) { return m_sounds.Play(name); }
+    int PlaySound(const Norv::CString& name, float pan) { return m_sounds.Play(name, pan); }
+
     // ------------------------------------------------------------------ high scores
     // The high-score document as read at start-up; the tables store themselves into it.
     Norv::CConfig& GetHiScores() { return m_hiScores; }
@@ -220,6 +228,7 @@ private:
     bool m_quitting = false;
 
     CDisplayPort* m_display = nullptr;
+    CSoundEffects m_sounds{[this]() -> Norv::CDrive& { return GetAssetsDrive(); }};
     FPauseModeFactory m_pauseModeFactory;
 };
 

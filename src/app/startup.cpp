@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/display_port.h"
+#include "app/game_clock.h"
 #include "app/game.h"
 #include "app/log.h"
 #include "app/settings.h"
@@ -15,6 +16,8 @@
 #include "foundation/output_stream.h"
 #include "foundation/random.h"
 #include "platform/host_folders.h"
+#include "sound/sound.h"
+#include "sound/soundtrack_manager.h"
 
 namespace Bounzel {
 
@@ -148,7 +151,10 @@ int StartUp(int argc, const char* const* argv) {
     Norv::VerboseLogLine(Norv::CString::Formatted("Display wanted: fullscreen %s, depth %d",
                                                   display.fullscreen ? "yes" : "no", display.depth));
 
-    // 21, 22. Seam: the sound system starts here, and the one game mode is made.
+    // 21. Sound; the music fades run on the game clock.
+    StartSound(GetStartupConfig(), GetUserConfig());
+    GetSoundtrackManager().SetTimeSource([] { return GetGameClock().GetTime(); });
+    // 22. Seam: the one game mode is made here.
 
     // 23. The application object's own set-up.
     game->Init();
@@ -185,8 +191,10 @@ int StartUp(int argc, const char* const* argv) {
     SDL_ShowCursor(0);
     int exitCode = game->Run();
 
-    // 33. Shut-down, in order. Seam: the game mode is deleted, the sound system shut down
-    // and the start screen released here, before the exit code is logged.
+    // 33. Shut-down, in order. Seam: the game mode is deleted here. The application
+    // released its sound effects at the end of Run, so the sound system can close.
+    StopSound();
+    // Seam: the start screen is released here, before the exit code is logged.
     Norv::LogLine(Norv::CString::Formatted("Exit code: %d", exitCode));
     game.reset();
     // Seam: the display object is deleted here, after the application object.
