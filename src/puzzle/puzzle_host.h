@@ -28,6 +28,10 @@ public:
     int32_t x, y;
 };
 
+// The pan of a sound made at a horizontal pixel: -1 at the left edge, 1 at the right,
+// beyond the screen held at the edge by the sound layer. (CSoundEffects::Play takes it.)
+inline float PanAt(int x) { return (static_cast<float>(x) - 320.0f) / 320.0f; }
+
 class IPuzzleHost {
 public:
     virtual ~IPuzzleHost() = default;
@@ -35,7 +39,8 @@ public:
     virtual CEntityManager& GetEntities() = 0;
     virtual const IPuzzleSprites& GetTileSprites() const = 0;
     virtual const IPuzzleSprites& GetGameSprites() const = 0;
-    // Plays a named sound effect panned by a horizontal pixel position.
+    // Plays a named sound effect ("ping", "blockhit", ...) panned by a horizontal pixel
+    // position: the game mode plays it through CGame's CSoundEffects with PanAt(x).
     virtual void PlaySound(std::string_view name, int x) = 0;
     virtual bool IsKidMode() const = 0;
 
