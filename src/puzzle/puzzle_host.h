@@ -40,7 +40,7 @@ public:
     virtual const IPuzzleSprites& GetTileSprites() const = 0;
     virtual const IPuzzleSprites& GetGameSprites() const = 0;
     // Plays a named sound effect ("ping", "blockhit", ...) panned by a horizontal pixel
-    // position: the game mode plays it through CGame's CSoundEffects with PanAt(x).
+    // position: the game mode plays it with CGame::PlaySound(name, PanAt(x)).
     virtual void PlaySound(std::string_view name, int x) = 0;
     virtual bool IsKidMode() const = 0;
 

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "foundation/random.h"
+#include "app/game_clock.h"
 #include "puzzle/effects.h"
+#include "puzzle/game_entity_host.h"
 #include "puzzle/headless_sprites.h"
 
 using namespace Bounzel;
@@ -367,4 +369,29 @@ TEST(Effects, ExplodingPictureMakesAParticlePerCoveredPixel) {
     map.values.resize(2);  // a map shorter than it says is read only as far as it goes
     auto* f = new CExplodingTextEntity(em, 320, 240, map, nullptr, 2.0f);
     EXPECT_EQ(f->GetParticleCount(), 1u);
+}
+
+TEST(Entities, GameHostFollowsTheGameClock) {
+    double real = 0.0;
+    CGameClock& clock = GetGameClock();
+    clock.SetTimeSource([&] { return real; });
+    clock.Reset();
+    CGameEntityHost host;
+    CEntityManager em(host);
+    CHeadlessSprites sprites;
+    sprites.Add("g", "");
+    new CGlowEntity(em, sprites.Find("g"), 0, 0, kWhite, 1.0f, false);
+    real = 0.505;
+    for (int n = clock.GetPendingTicks(); n > 0; --n) clock.NextTick();
+    EXPECT_EQ(host.GetTickCounter(), 50u);
+    EXPECT_NEAR(host.GetTime(), 0.505, 1e-9);
+    EXPECT_NEAR(host.GetFraction(), 0.5, 1e-6);
+    CRecordingCanvas canvas;
+    em.DrawAll(canvas);
+    ASSERT_EQ(canvas.draws.size(), 1u);
+    EXPECT_EQ(canvas.draws[0].alpha, 62);  // (1 - 0.505)^2 of full
+    host.PlaySound("ping", 0);             // no application: silent, and no harm done
+    EXPECT_EQ(host.GetPointerX(), 0);
+    EXPECT_FALSE(host.IsFullRedraw());
+    clock.SetTimeSource({});
 }
