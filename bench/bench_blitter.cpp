@@ -8,7 +8,7 @@
 #include <pixman.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -27,15 +27,22 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
+// This thread's processor time: on a shared machine, time spent waiting for a core is
+// not the code's.
+double ThreadSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
 // Seconds per call of ours and of a peer, measured in alternating rounds so that both
 // see the same machine, each the best of its rounds.
 std::pair<double, double> SecondsPerCall(const std::function<void()>& ours, const std::function<void()>& peer) {
-    using Clock = std::chrono::steady_clock;
     auto timeOf = [](const std::function<void()>& f, int& n) {
         for (;;) {
-            const auto t0 = Clock::now();
+            const double t0 = ThreadSeconds();
             for (int i = 0; i < n; ++i) f();
-            const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            const double t = ThreadSeconds() - t0;
             if (t >= 0.02) return t / n;
             n *= 2;
         }

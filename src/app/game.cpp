@@ -14,6 +14,7 @@
 #include "foundation/archive_drive.h"
 #include "foundation/progress_line.h"
 #include "foundation/output_stream.h"
+#include "sound/soundtrack_manager.h"
 #include "timing/time_line.h"
 
 namespace Bounzel {
@@ -103,7 +104,9 @@ void CGame::Init() {
     ReadHiScores(m_hiScores);
     // Seam: the tables "bznormal" and "bzkid" load themselves from m_hiScores here.
     m_mouseSamplePeriod = startup.GetDouble("mousesample", 0.04);
-    // Seam: the sound effects "buttonpress", "error" and "hover" load here.
+    LoadSound("buttonpress");
+    LoadSound("error");
+    LoadSound("hover");
 }
 
 // ---------------------------------------------------------------------------- input
@@ -196,7 +199,7 @@ bool CGame::HandleEvent(const SDL_Event& event) {
             m_paused = false;
             SDL_ShowCursor(0);
             SetCaption("Bounzel");
-            // Seam: the music resumes here.
+            GetSoundtrackManager().ResumeAll();
             stop = true;
         }
         int button = event.button.button;
@@ -436,7 +439,7 @@ void CGame::Pause() {
             }
         }
         SetCaption("Bounzel (Paused)");
-        // Seam: the music pauses here.
+        GetSoundtrackManager().PauseAll();
     }
     m_paused = true;
     if (m_display && !m_display->IsFullScreen()) SDL_ShowCursor(1);
@@ -448,7 +451,7 @@ void CGame::UnPause() {
     m_paused = false;
     SDL_ShowCursor(0);
     SetCaption("Bounzel");
-    // Seam: the music resumes here.
+    GetSoundtrackManager().ResumeAll();
 }
 
 // ---------------------------------------------------------------------------- display
@@ -483,9 +486,7 @@ void CGame::StartPendingTransition() {
         GetTopMode()->Redraw(*snapshot);
         auto fade = std::make_unique<CBlendFade>(
             snapshot.release(), true, [] { return GetGameClock().GetTime(); },
-            [] {
-                // Seam: the sound effect "fade" plays here when the blend starts.
-            });
+            [this] { PlaySound("fade"); });
         m_display->SetTransition(std::move(fade));
     }
     m_transitionPending = false;
@@ -555,6 +556,7 @@ int CGame::Run() {
         useMmx = mmx;
         Norv::LogLine(useMmx ? "Using MMX" : "Not using MMX");
     }
+    // The renderer's fast copy routines (SSE2 here) stand where the MMX ones were.
     Plimb::CRenderer::Initialise(useMmx);
 
     m_potentialFps = 0.0;
@@ -574,7 +576,7 @@ int CGame::Run() {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         SampleMouse(clock.GetTime(), x, y);
-        // Seam: the soundtrack updates here.
+        GetSoundtrackManager().Update();
 
         double now = clock.GetTime();
         MeasureFrame(now);
@@ -629,7 +631,8 @@ int CGame::Run() {
         }
     }
 
-    // Seam: the music stops here at once, and the sound effects are released.
+    GetSoundtrackManager().StopAll(false);
+    m_sounds.Release();
     m_cursor.reset();
     ResetInput();
     ClearModes();

@@ -21,6 +21,7 @@
 #include "app/mode.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_instance.h"
+#include "sound/sound_effects.h"
 
 union SDL_Event;
 struct tm;
@@ -175,6 +176,13 @@ public:
     // The pointer's instance, made when the main loop starts (drawn by the cursor entity).
     CSpriteInstance* GetCursor() const { return m_cursor.get(); }
 
+    // ------------------------------------------------------------------ sounds
+    // Named effects: "ping" is "/system/sounds/ping.wav" on the assets drive, loaded on
+    // first use and kept until the end of the main loop. Pan -1 left .. 1 right.
+    CSound& LoadSound(const Norv::CString& name) { return m_sounds.Load(name); }
+    int PlaySound(const Norv::CString& name) { return m_sounds.Play(name); }
+    int PlaySound(const Norv::CString& name, float pan) { return m_sounds.Play(name, pan); }
+
     // ------------------------------------------------------------------ high scores
     // The high-score document as read at start-up; the tables store themselves into it.
     Norv::CConfig& GetHiScores() { return m_hiScores; }
@@ -238,6 +246,7 @@ private:
     bool m_quitting = false;
 
     CDisplayPort* m_display = nullptr;
+    CSoundEffects m_sounds{[this]() -> Norv::CDrive& { return GetAssetsDrive(); }};
     FPauseModeFactory m_pauseModeFactory;
     CSpriteRef m_cursorSprite;
     CSpriteRef m_busySprite;

@@ -7,6 +7,7 @@
 
 #include "app/display_adapter.h"
 #include "app/display_port.h"
+#include "app/game_clock.h"
 #include "app/game.h"
 #include "app/splash_stand_in_mode.h"
 #include "app/log.h"
@@ -17,6 +18,8 @@
 #include "foundation/output_stream.h"
 #include "foundation/random.h"
 #include "platform/host_folders.h"
+#include "sound/sound.h"
+#include "sound/soundtrack_manager.h"
 
 namespace Bounzel {
 
@@ -174,7 +177,10 @@ int StartUp(int argc, const char* const* argv) {
     Norv::VerboseLogLine(Norv::CString::Formatted("Display wanted: fullscreen %s, depth %d",
                                                   wanted.fullscreen ? "yes" : "no", wanted.depth));
 
-    // 21, 22. Seam: the sound system starts here, and the one game mode is made.
+    // 21. Sound; the music fades run on the game clock.
+    StartSound(GetStartupConfig(), GetUserConfig());
+    GetSoundtrackManager().SetTimeSource([] { return GetGameClock().GetTime(); });
+    // 22. Seam: the one game mode is made here.
 
     // 23. The application object's own set-up.
     game->Init();
@@ -193,6 +199,7 @@ int StartUp(int argc, const char* const* argv) {
     if (!SetDisplayWithFallback(display, wanted.fullscreen, wanted.depth)) {
         game.reset();
         displayObject.reset();
+        StopSound();
         SDL_Quit();
         return EndEarly(-1);
     }
@@ -226,8 +233,9 @@ int StartUp(int argc, const char* const* argv) {
     SDL_ShowCursor(0);
     int exitCode = game->Run();
 
-    // 33. Shut-down, in order. Seam: the game mode is deleted and the sound system shut down
-    // here, before the start screen is released and the exit code logged.
+    // 33. Shut-down, in order. Seam: the game mode is deleted here. The application
+    // released its sound effects at the end of Run, so the sound system can close.
+    StopSound();
     startScreen.reset();
     Norv::LogLine(Norv::CString::Formatted("Exit code: %d", exitCode));
     game.reset();

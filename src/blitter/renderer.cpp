@@ -1,6 +1,7 @@
 #include "blitter/renderer.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "foundation/output_stream.h"
@@ -32,8 +33,34 @@ bool CanDraw(const CImage& source, const CImage& destination, const CMask& mask,
 
 inline int ClampAlpha(int alpha) { return alpha < 0 ? 0 : alpha > 255 ? 255 : alpha; }
 
+// A whole opaque picture drawn over a destination of its own width (a background)
+// copies row after row of one full-width opaque run into contiguous memory; such rows
+// are joined into single block copies, which is what the copy functions would do row by
+// row. Returns the first row still to draw.
+int CopyOpaqueBlocks(int x, int y, const CImage& source, CImage& destination, const CMask& mask, const SRect& area) {
+    const int width = source.GetWidth();
+    const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(width) * 4;
+    if (x != 0 || area.left != 0 || area.Width() != width || destination.GetWidth() != width ||
+        source.GetPitch() != rowBytes || destination.GetPitch() != rowBytes)
+        return area.top;
+    auto full = [&](int r) {
+        const CMask::CRun* run = mask.GetRuns(r - y);
+        return run[0].kind == CMask::kOpaque && run[0].start == 0 && run[0].length == width && run[1].kind == 0;
+    };
+    int r = area.top;
+    while (r <= area.bottom && full(r)) ++r;
+    if (r > area.top)
+        std::memcpy(destination.GetRow(area.top), source.GetRow(area.top - y),
+                    static_cast<size_t>(rowBytes) * static_cast<size_t>(r - area.top));
+    return r;
+}
+
 void DrawRows(CRenderer::TCopyFunction copy, int x, int y, const CImage& source, CImage& destination,
-              const CMask& mask, const SRect& area, bool clip, int alpha, uint32_t colour) {
+              const CMask& mask, SRect area, bool clip, int alpha, uint32_t colour, bool copiesOpaque) {
+    if (copiesOpaque) {
+        area.top = CopyOpaqueBlocks(x, y, source, destination, mask, area);
+        if (area.top > area.bottom) return;
+    }
     CRenderer::SCopy job;
     job.x = x;
     job.clipLeft = area.left;
@@ -43,22 +70,30 @@ void DrawRows(CRenderer::TCopyFunction copy, int x, int y, const CImage& source,
     job.colour = colour;
     // Small sprites land on rows that are seldom in the cache; asking for the rows a
     // little ahead lets their loads overlap instead of stalling one row at a time.
-    constexpr int kAhead = 3;
-    const ptrdiff_t firstByte = static_cast<ptrdiff_t>(area.left) * 4;
-    const ptrdiff_t lastByte = static_cast<ptrdiff_t>(area.right) * 4;
-    for (int r = area.top; r <= area.bottom && r < area.top + kAhead; ++r) {
-        __builtin_prefetch(destination.GetRow(r) + firstByte, 1);
-        __builtin_prefetch(destination.GetRow(r) + lastByte, 1);
+    constexpr int kAhead = 4;
+    const ptrdiff_t destinationPitch = destination.GetPitch();
+    const ptrdiff_t sourcePitch = source.GetPitch();
+    const ptrdiff_t spanBytes = static_cast<ptrdiff_t>(area.right - area.left) * 4;
+    uint8_t* destinationRow = destination.GetRow(area.top);
+    const uint8_t* sourceRow = source.GetRow(area.top - y);
+    uint8_t* ahead = destinationRow + static_cast<ptrdiff_t>(area.left) * 4;
+    uint8_t* const aheadEnd = destination.GetRow(area.bottom) + static_cast<ptrdiff_t>(area.left) * 4;
+    for (int i = 0; i < kAhead && ahead <= aheadEnd; ++i, ahead += destinationPitch) {
+        __builtin_prefetch(ahead, 1);
+        if (spanBytes >= 64) __builtin_prefetch(ahead + spanBytes, 1);
     }
     for (int r = area.top; r <= area.bottom; ++r) {
-        if (r + kAhead <= area.bottom) {
-            __builtin_prefetch(destination.GetRow(r + kAhead) + firstByte, 1);
-            __builtin_prefetch(destination.GetRow(r + kAhead) + lastByte, 1);
+        if (ahead <= aheadEnd) {
+            __builtin_prefetch(ahead, 1);
+            if (spanBytes >= 64) __builtin_prefetch(ahead + spanBytes, 1);
+            ahead += destinationPitch;
         }
         job.runs = mask.GetRuns(r - y);
-        job.source = source.GetRow(r - y);
-        job.destination = destination.GetRow(r);
+        job.source = sourceRow;
+        job.destination = destinationRow;
         copy(job);
+        sourceRow += sourcePitch;
+        destinationRow += destinationPitch;
     }
 }
 
@@ -129,7 +164,8 @@ bool CRenderer::DrawWith(const STable& table, int x, int y, const CImage& source
     if (mode == kModeNormalAlpha && alpha == 255) mode = kModeNormal;
     TCopyFunction copy = table.functions[kind][mode];
     if (!copy) return false;
-    DrawRows(copy, x, y, source, destination, mask, area, area.Width() != source.GetWidth(), alpha, colour);
+    DrawRows(copy, x, y, source, destination, mask, area, area.Width() != source.GetWidth(), alpha, colour,
+             kind == kKindImage && mode == kModeNormal);
     return true;
 }
 
@@ -144,7 +180,8 @@ bool CRenderer::DrawUnclippedWith(const STable& table, int x, int y, const CImag
     if (area.IsEmpty()) return false;
     // A caller that was wrong about the mask lying inside still never writes outside
     // the destination: the runs are then clipped to it.
-    DrawRows(copy, x, y, source, destination, mask, area, !(area == wanted), alpha, colour);
+    DrawRows(copy, x, y, source, destination, mask, area, !(area == wanted), alpha, colour,
+             kind == kKindImage && mode == kModeNormal);
     return true;
 }
 

@@ -16,12 +16,6 @@ namespace {
 
 using namespace Blend;
 
-inline uint32_t Load(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 inline __m128i Load4(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store4(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
@@ -114,26 +108,39 @@ inline __m128i CoveragePart(const uint8_t* p, int n) {
     return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero), zero);
 }
 
-// Applies op(destination, source) to n 32-bit pixels, four at a time and the rest in
-// part of a register, so a sprite's short edge runs stay in the vector unit too.
+// Applies op(destination, source) to n 32-bit pixels. Every result depends only on its
+// own pixel, so the last group of four may overlap the one before it as long as it is
+// computed from the untouched destination: it is loaded first and stored last. Runs of
+// two or three pixels use two overlapping pairs the same way. This keeps the number of
+// branches that depend on the run length small, which matters on short sprite edges.
 template <class Op>
 inline void ImagePixels(const uint8_t* src, uint8_t* dst, int n, Op op) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) Store4(dst + i * 4, op(Load4(dst + i * 4), Load4(src + i * 4)));
-    if (i < n) {
-        const int rest = n - i;
-        StorePart(dst + i * 4, op(LoadPart(dst + i * 4, rest), LoadPart(src + i * 4, rest)), rest);
+    if (n >= 4) {
+        const int last = (n - 4) * 4;
+        const __m128i tail = op(Load4(dst + last), Load4(src + last));
+        for (int i = 0; i + 4 < n; i += 4) Store4(dst + i * 4, op(Load4(dst + i * 4), Load4(src + i * 4)));
+        Store4(dst + last, tail);
+    } else if (n >= 2) {
+        const int last = (n - 2) * 4;
+        const __m128i a = op(LoadPart(dst, 2), LoadPart(src, 2));
+        const __m128i b = op(LoadPart(dst + last, 2), LoadPart(src + last, 2));
+        StorePart(dst, a, 2);
+        StorePart(dst + last, b, 2);
+    } else {
+        Store1(dst, op(Load1(dst), Load1(src)));
     }
 }
 
-// Applies op(destination, coverage lanes) to n pixels of an 8-bit coverage source.
+// Applies op(destination, coverage lanes) to n pixels of an 8-bit coverage source, with
+// the same overlapping tail.
 template <class Op>
 inline void CoveragePixels(const uint8_t* src, uint8_t* dst, int n, Op op) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) Store4(dst + i * 4, op(Load4(dst + i * 4), Coverage4(src + i)));
-    if (i < n) {
-        const int rest = n - i;
-        StorePart(dst + i * 4, op(LoadPart(dst + i * 4, rest), CoveragePart(src + i, rest)), rest);
+    if (n >= 4) {
+        const __m128i tail = op(Load4(dst + (n - 4) * 4), Coverage4(src + n - 4));
+        for (int i = 0; i + 4 < n; i += 4) Store4(dst + i * 4, op(Load4(dst + i * 4), Coverage4(src + i)));
+        Store4(dst + (n - 4) * 4, tail);
+    } else {
+        StorePart(dst, op(LoadPart(dst, n), CoveragePart(src, n)), n);
     }
 }
 
@@ -141,16 +148,22 @@ inline __m128i ImageNormal4(__m128i d, __m128i s) {
     return _mm_add_epi32(ScaleEachKeepAlpha(d, Invert(_mm_srli_epi32(s, 24))), s);
 }
 
-// Opaque runs are short in sprites; a loop of 4-pixel moves beats the call overhead of
-// memcpy below 16 pixels, and memcpy wins above.
+// Opaque runs are short in sprites: copy them with overlapping moves (the copied bytes
+// are the same whichever move writes them last), and leave long rows to memcpy.
 inline void CopyPixels(uint8_t* dst, const uint8_t* src, int n) {
-    if (n >= 16) {
+    if (n >= 64) {
         std::memcpy(dst, src, static_cast<size_t>(n) * 4);
-        return;
+    } else if (n >= 4) {
+        const __m128i tail = Load4(src + (n - 4) * 4);
+        for (int i = 0; i + 4 < n; i += 4) Store4(dst + i * 4, Load4(src + i * 4));
+        Store4(dst + (n - 4) * 4, tail);
+    } else if (n >= 2) {
+        const __m128i a = LoadPart(src, 2), b = LoadPart(src + (n - 2) * 4, 2);
+        StorePart(dst, a, 2);
+        StorePart(dst + (n - 2) * 4, b, 2);
+    } else {
+        Store1(dst, Load1(src));
     }
-    int i = 0;
-    for (; i + 4 <= n; i += 4) Store4(dst + i * 4, Load4(src + i * 4));
-    if (i < n) StorePart(dst + i * 4, LoadPart(src + i * 4, n - i), n - i);
 }
 
 void ImageMode0(const CRenderer::SCopy& c) {

@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Norv {
 
 namespace {
@@ -75,6 +79,64 @@ bool CPixelConverter::Request(const SConverterFormat& source, const SConverterFo
     return true;
 }
 
+#ifdef __SSE2__
+// Eight pixels at a time: each field is one shift and one mask of the source pixel,
+// the same bits the per-pixel loop computes, and the 32-bit lanes are packed to 16 bits
+// after sign extension (so the signed pack never saturates). Returns the pixels done.
+int CPixelConverter::Copy16Vector(const uint8_t* s, uint8_t* d, int width) const {
+    __m128i left[4], right[4], masks[4];
+    uint32_t fill = 0;
+    int count = 0;
+    for (int i = 0; i < m_fieldCount; ++i) {
+        const SField& f = m_fields[i];
+        const uint32_t mask = ((1u << f.bits) - 1u) << f.shift;
+        if (f.fill) {
+            fill |= mask;
+            continue;
+        }
+        const int net = f.from + 8 - f.bits - f.shift;
+        right[count] = _mm_cvtsi32_si128(net > 0 ? net : 0);
+        left[count] = _mm_cvtsi32_si128(net < 0 ? -net : 0);
+        masks[count] = _mm_set1_epi32(static_cast<int>(mask));
+        ++count;
+    }
+    const __m128i fillBits = _mm_set1_epi32(static_cast<int>(fill));
+    auto convert = [&](__m128i p) {
+        __m128i v = fillBits;
+        for (int i = 0; i < count; ++i)
+            v = _mm_or_si128(v, _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, right[i]), left[i]), masks[i]));
+        return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    };
+    int x = 0;
+    if (count == 3 && fill == 0) {
+        // The display's case: three colour fields, nothing to fill. The shifts sit in
+        // registers, and only the right or the left one of each field does anything.
+        const __m128i r0 = right[0], r1 = right[1], r2 = right[2];
+        const __m128i l0 = left[0], l1 = left[1], l2 = left[2];
+        const __m128i m0 = masks[0], m1 = masks[1], m2 = masks[2];
+        auto three = [&](__m128i p) {
+            const __m128i v = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, r0), l0), m0),
+                             _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, r1), l1), m1)),
+                _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, r2), l2), m2));
+            return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+        };
+        for (; x + 8 <= width; x += 8) {
+            const __m128i a = three(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4)));
+            const __m128i b = three(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4 + 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 2), _mm_packs_epi32(a, b));
+        }
+        return x;
+    }
+    for (; x + 8 <= width; x += 8) {
+        const __m128i a = convert(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4)));
+        const __m128i b = convert(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4 + 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 2), _mm_packs_epi32(a, b));
+    }
+    return x;
+}
+#endif
+
 bool CPixelConverter::Copy(const void* source, int sx, int sy, int width, int height, int sourcePitch,
                            void* destination, int dx, int dy, int destinationPitch) const {
     if (m_kind == EKind::None || !source || !destination) return false;
@@ -91,16 +153,21 @@ bool CPixelConverter::Copy(const void* source, int sx, int sy, int width, int he
         }
         const uint8_t* s = srcRow;
         uint8_t* d = dstRow;
-        if (m_kind == EKind::To16 && m_fieldCount == 3 && !m_fields[0].fill && !m_fields[1].fill &&
-            !m_fields[2].fill) {
-            // The common display case (no alpha in the destination) with the fields
-            // unrolled; the general loop below gives the same bits.
-            const SField f0 = m_fields[0], f1 = m_fields[1], f2 = m_fields[2];
-            for (int x = 0; x < width; ++x, s += 4, d += 2) {
+        if (m_kind == EKind::To16) {
+            int x = 0;
+#ifdef __SSE2__
+            x = Copy16Vector(s, d, width);
+            s += x * 4;
+            d += x * 2;
+#endif
+            for (; x < width; ++x, s += 4, d += 2) {
                 uint32_t p = Load32(s);
-                uint32_t v = ((((p >> f0.from) & 0xFF) >> (8 - f0.bits)) << f0.shift) |
-                             ((((p >> f1.from) & 0xFF) >> (8 - f1.bits)) << f1.shift) |
-                             ((((p >> f2.from) & 0xFF) >> (8 - f2.bits)) << f2.shift);
+                uint32_t v = 0;
+                for (int i = 0; i < m_fieldCount; ++i) {
+                    const SField& f = m_fields[i];
+                    uint32_t c = f.fill ? 255u : ((p >> f.from) & 0xFF);
+                    v |= (c >> (8 - f.bits)) << f.shift;
+                }
                 uint16_t w = static_cast<uint16_t>(v);
                 std::memcpy(d, &w, 2);
             }

@@ -43,6 +43,8 @@ public:
     bool IsReady() const { return m_kind != EKind::None; }
 
 private:
+    int Copy16Vector(const uint8_t* source, uint8_t* destination, int width) const;
+
     enum class EKind { None, Same, To16, To24 };
     struct SField {
         int from = 0;    // bit position of the 8-bit channel in the source pixel

@@ -24,12 +24,12 @@ void WriteText(const std::string& path, const std::string& text) {
 
 // An 8-bit grey page whose every pixel holds the given coverage.
 std::vector<uint8_t> GreyPage(int w, int h, uint8_t value) {
-    ImageTest::SPngSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
-    spec.rows.assign(static_cast<size_t>(w * h), value);
-    return ImageTest::WritePng(spec);
+    ImageTest::SPngLayout layout;
+    layout.width = w;
+    layout.height = h;
+    layout.colourType = PNG_COLOR_TYPE_GRAY;
+    layout.rows.assign(static_cast<size_t>(w * h), value);
+    return ImageTest::WritePng(layout);
 }
 
 const char* kDescription =

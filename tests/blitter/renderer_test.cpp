@@ -214,3 +214,26 @@ TEST(Renderer, StartupLogsTheChoice) {
     EXPECT_NE(capture.text.find("Not using MMX"), std::string::npos);
     EXPECT_TRUE(CRenderer::IsInitialised());
 }
+
+TEST(Renderer, OpaqueBackgroundsDrawLikeAnyOtherImage) {
+    // A full-width opaque picture is copied in blocks when the memory allows; the result
+    // must be what the row-by-row functions give, translucent rows included.
+    CImage src(8, 5, BGRA_8888);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 8; ++x) src.SetPixel(x, y, 0xFF000000u | (y * 8 + x) * 0x010203u);
+    src.SetPixel(4, 3, 0x40101010);
+    CMask mask;
+    mask.Build(src, &CMask::ClassifyImage);
+    for (int pitch : {32, 48}) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(pitch) * 6, 0x55);
+        CImage dst;
+        dst.Bind(pixels.data(), 8, 6, BGRA_8888, pitch);
+        ASSERT_TRUE(CRenderer::Draw(0, 0, src, dst, dst.GetClipRect(), mask, 1, 0, 255, 0));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint32_t want = y < 5 ? src.GetPixel(x, y) : 0x55555555u;
+                if (x == 4 && y == 3) want = Blend::ImageNormal(0x55555555u, 0x40101010u);
+                ASSERT_EQ(dst.GetPixel(x, y), want) << "pitch " << pitch << " at " << x << "," << y;
+            }
+    }
+}

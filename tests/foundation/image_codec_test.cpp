@@ -12,7 +12,7 @@
 
 using namespace Norv;
 using ImageTest::MemoryFile;
-using ImageTest::SPngSpec;
+using ImageTest::SPngLayout;
 using ImageTest::WritePng;
 
 namespace {
@@ -99,18 +99,18 @@ TEST(ImageCodecs, RegistryPicksTheCodecByLowerCaseExtension) {
     EXPECT_NE(dynamic_cast<CImageCodecBmp*>(CImage::FindCodec("bmp")), nullptr);
     EXPECT_EQ(static_cast<CImageCodecJpg*>(CImage::FindCodec("jpg"))->GetQuality(), 80);
 
-    SPngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.rows = {1, 2, 3, 255, 4, 5, 6, 128};
-    auto file = MemoryFile("dir.v2/picture.PNG", WritePng(spec));
+    SPngLayout layout;
+    layout.width = 2;
+    layout.height = 1;
+    layout.rows = {1, 2, 3, 255, 4, 5, 6, 128};
+    auto file = MemoryFile("dir.v2/picture.PNG", WritePng(layout));
     CImage img;
     ASSERT_TRUE(img.Load(file));
     EXPECT_EQ(img.GetFormat(), RGBA_8888);
     EXPECT_EQ(img.GetPixel(1, 0), 0x80040506u);
 
     CImage noDot;
-    auto bare = MemoryFile("dir.v2/picture", WritePng(spec));
+    auto bare = MemoryFile("dir.v2/picture", WritePng(layout));
     EXPECT_FALSE(noDot.Load(bare));
     EXPECT_EQ(noDot.GetError(), CImage::kErrorNotPossible);
     EXPECT_FALSE(img.Save(bare));
@@ -237,7 +237,7 @@ TEST(ImageCodecs, BmpRowsArePaddedToFourBytes) {
 
 TEST(ImageCodecs, PngTransformationsAndStoredFormats) {
     // 16-bit RGB is stripped to 8 bits, and the blue-first swap is applied when asked.
-    SPngSpec rgb16;
+    SPngLayout rgb16;
     rgb16.width = 1;
     rgb16.height = 1;
     rgb16.colourType = PNG_COLOR_TYPE_RGB;
@@ -256,7 +256,7 @@ TEST(ImageCodecs, PngTransformationsAndStoredFormats) {
     EXPECT_EQ(swapped.GetPixel(0, 0), 0xFF123456u);
 
     // One-bit grey is expanded to full 8-bit greys; interlacing is undone.
-    SPngSpec grey;
+    SPngLayout grey;
     grey.width = 10;
     grey.height = 3;
     grey.colourType = PNG_COLOR_TYPE_GRAY;
@@ -275,7 +275,7 @@ TEST(ImageCodecs, PngTransformationsAndStoredFormats) {
     EXPECT_EQ(g.GetRow(2)[9], 255);
 
     // Four-bit palette images stay indexed, with the palette's colours.
-    SPngSpec pal;
+    SPngLayout pal;
     pal.width = 3;
     pal.height = 1;
     pal.colourType = PNG_COLOR_TYPE_PALETTE;
@@ -291,7 +291,7 @@ TEST(ImageCodecs, PngTransformationsAndStoredFormats) {
     EXPECT_EQ(p.GetPalette()[3], CColour(0, 0, 0, 0));
 
     // Grey with alpha keeps its grey and its alpha apart.
-    SPngSpec ga;
+    SPngLayout ga;
     ga.width = 1;
     ga.height = 1;
     ga.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
@@ -357,11 +357,11 @@ TEST(ImageCodecs, DamagedFilesFailCleanly) {
         FillRandom(img, 1);
         good.emplace_back("b.bmp", SaveToMemory(img, "b.bmp"));
         good.emplace_back("j.jpg", SaveToMemory(img, "j.jpg"));
-        SPngSpec spec;
-        spec.width = 5;
-        spec.height = 4;
-        spec.rows.assign(5 * 4 * 4, 0x5A);
-        good.emplace_back("p.png", WritePng(spec));
+        SPngLayout layout;
+        layout.width = 5;
+        layout.height = 4;
+        layout.rows.assign(5 * 4 * 4, 0x5A);
+        good.emplace_back("p.png", WritePng(layout));
     }
     for (const auto& [name, bytes] : good) {
         for (size_t n = 0; n < bytes.size(); ++n) {

@@ -14,7 +14,7 @@
 
 namespace ImageTest {
 
-struct SPngSpec {
+struct SPngLayout {
     int width = 0, height = 0;
     int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     int depth = 8;
@@ -29,7 +29,7 @@ inline void AppendData(png_structp png, png_bytep data, png_size_t length) {
 }
 inline void Flush(png_structp) {}
 
-inline std::vector<uint8_t> WritePng(const SPngSpec& spec) {
+inline std::vector<uint8_t> WritePng(const SPngLayout& layout) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -38,15 +38,15 @@ inline std::vector<uint8_t> WritePng(const SPngSpec& spec) {
         std::abort();
     }
     png_set_write_fn(png, &out, &AppendData, &Flush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.depth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, const_cast<png_colorp>(spec.palette.data()), static_cast<int>(spec.palette.size()));
+    if (!layout.palette.empty())
+        png_set_PLTE(png, info, const_cast<png_colorp>(layout.palette.data()), static_cast<int>(layout.palette.size()));
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / spec.height;
-    std::vector<png_bytep> rows(spec.height);
-    for (int y = 0; y < spec.height; ++y) rows[y] = const_cast<png_bytep>(&spec.rows[y * rowBytes]);
+    const size_t rowBytes = layout.rows.size() / layout.height;
+    std::vector<png_bytep> rows(layout.height);
+    for (int y = 0; y < layout.height; ++y) rows[y] = const_cast<png_bytep>(&layout.rows[y * rowBytes]);
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

@@ -1,0 +1,9 @@
+// links: foundation
+// Loads BMP files from fuzzer input.
+
+#include "image_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzImageLoad(data, size, "input.bmp");
+    return 0;
+}

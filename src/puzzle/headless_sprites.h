@@ -1,0 +1,62 @@
+#pragma once
+// Sprites known by their descriptions only: a name, a sprite.cfg document, a frame count
+// and a size, with no pixels. Headless runs (the simulation, tests, level checking
+// tools) load and play levels with these; nothing they draw is visible.
+
+#include <memory>
+#include <string_view>
+
+#include "foundation/config.h"
+#include "foundation/containers.h"
+#include "foundation/drive.h"
+#include "puzzle/sprite_view.h"
+
+namespace Bounzel {
+
+class CHeadlessSprite : public IPuzzleSprite {
+public:
+    CHeadlessSprite(const Norv::CConfig& config, int frames, int width, int height)
+        : m_config(config), m_frames(frames < 1 ? 1 : frames), m_width(width), m_height(height) {}
+    const Norv::CConfig& GetConfig() const override { return m_config; }
+    bool IsOpaque() const override { return m_config.GetBool("opaque", false); }
+    int GetFrameCount() const override { return m_frames; }
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    int GetAlpha() const override { return m_config.GetInt("blend", 255); }
+    // Without pixels a sprite covers its whole rectangle.
+    int AlphaAt(int x, int y, double) const override {
+        return (x >= 0 && y >= 0 && x < m_width && y < m_height) ? 255 : 0;
+    }
+
+private:
+    Norv::CConfig m_config;
+    int m_frames, m_width, m_height;
+};
+
+class CHeadlessSprites : public IPuzzleSprites {
+public:
+    IPuzzleSprite* Find(std::string_view name) const override;
+    // Adds (or replaces) a sprite described by sprite.cfg text.
+    CHeadlessSprite& Add(std::string_view name, std::string_view configText, int frames = 1, int width = 20,
+                         int height = 20);
+    // A tile sprite whose "game.controller" is the keyword (and "game.points" when given).
+    CHeadlessSprite& AddTile(std::string_view name, std::string_view keyword, int points = 0, int frames = 1);
+    size_t GetCount() const { return m_sprites.GetSize(); }
+    // Adds every sprite folder ("name.sprite" holding "sprite.cfg") found in a folder of
+    // the drive, named without ".sprite"; the frame count is the number of files of the
+    // first sequence. Returns how many were added; folders without a readable
+    // sprite.cfg are skipped with a log line.
+    int LoadFolder(Norv::CDrive& drive, const Norv::CString& folder);
+
+    // One tile per controller keyword, named by the keyword, plus "mirror a" and
+    // "mirror b" (two frames: whole and cracked), "pill50" (a pill worth 50), "ball",
+    // "speedup" and "slowdown".
+    static std::unique_ptr<CHeadlessSprites> MakeStandardTiles();
+    // The effect and HUD sprites the puzzle asks for by name.
+    static std::unique_ptr<CHeadlessSprites> MakeStandardGameSprites();
+
+private:
+    Norv::CAssocArray<std::unique_ptr<CHeadlessSprite>, true> m_sprites;
+};
+
+}  // namespace Bounzel

@@ -1,0 +1,135 @@
+#pragma once
+// Seam: sprites, fonts and the frame being drawn, as the puzzle sees them.
+//
+// The display classes (CSprite, CSpriteInstance, CFont, the 32-bit frame CImage and the
+// renderer) are being written in the graphics and blitter folders. Until they land the
+// puzzle talks to them through these small interfaces:
+//   - IPuzzleSprite      a loaded sprite: its sprite.cfg, opaque flag and frame list.
+//                        CSprite implements it through an adapter that forwards to
+//                        CSprite::GetConfig and the sequence 0 frame list.
+//   - IPuzzleSprites     a named collection ("gamemode/tile sprites", "gamemode/sprites").
+//   - CSpriteView        one playing use of a sprite: the fields of CSpriteInstance the
+//                        game logic reads and writes (time offset, alpha, blend mode,
+//                        colour, position, hand-stepped frame). It is a plain value, so
+//                        cells, ice blocks and effects can copy it like the game copies
+//                        sprite instances.
+//   - IPuzzleFont        text metrics of a bitmap font (CFont adapter).
+//   - IPuzzleCanvas      the frame being drawn: raw 32-bit pixels for the background
+//                        blits, and sprite and text drawing that the CImage/CRenderer
+//                        adapter does with CSpriteInstance::Draw and CFont drawing.
+// Headless runs (tests, the simulation) use CHeadlessSprites, which knows sprites by
+// their descriptions only, and draw nothing or into a recording canvas.
+
+#include <cstdint>
+#include <string_view>
+
+#include "foundation/config.h"
+#include "foundation/string.h"
+
+namespace Bounzel {
+
+// Colours are packed 0xAARRGGBB, the layout of Norv::CColour::ToPacked.
+constexpr uint32_t PackColour(int r, int g, int b, int a = 0) {
+    return (static_cast<uint32_t>(a & 255) << 24) | (static_cast<uint32_t>(r & 255) << 16) |
+           (static_cast<uint32_t>(g & 255) << 8) | static_cast<uint32_t>(b & 255);
+}
+constexpr uint32_t kWhite = PackColour(255, 255, 255);
+constexpr uint32_t kBlack = PackColour(0, 0, 0);
+constexpr uint32_t kRed = PackColour(255, 0, 0);
+constexpr uint32_t kGreen = PackColour(0, 255, 0);
+constexpr uint32_t kYellow = PackColour(255, 255, 0);
+
+// Renderer blend modes.
+enum EBlend : int32_t { kBlendNormal = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendAddAlpha = 3 };
+
+class IPuzzleSprite {
+public:
+    virtual ~IPuzzleSprite() = default;
+    // The sprite's own sprite.cfg, kept for its whole life.
+    virtual const Norv::CConfig& GetConfig() const = 0;
+    virtual bool IsOpaque() const = 0;
+    // Entries of the first sequence's frame list (at least 1).
+    virtual int GetFrameCount() const = 0;
+    // The largest frame's size in pixels.
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    // Alpha of new instances ("blend" in sprite.cfg).
+    virtual int GetAlpha() const { return 255; }
+    // Coverage (0..255) of the frame drawn at time under a point relative to the
+    // instance's position; used for hit tests.
+    virtual int AlphaAt(int x, int y, double time) const = 0;
+};
+
+class IPuzzleSprites {
+public:
+    virtual ~IPuzzleSprites() = default;
+    // The sprite of that name, or nullptr. Names compare without regard to case.
+    virtual IPuzzleSprite* Find(std::string_view name) const = 0;
+};
+
+// One playing use of a sprite (the game-logic half of CSpriteInstance).
+struct CSpriteView {
+    IPuzzleSprite* sprite = nullptr;  // collections outlive everything that shows them
+    int x = 0, y = 0;                 // whole-pixel position
+    float fineX = 0.0f, fineY = 0.0f;
+    int position = 0;                 // hand-stepped frame-list entry (Advance)
+    bool frozen = false;
+    double startTime = 0.0;
+    double timeOffset = 0.0;
+    int alpha = 255;
+    uint32_t colour = 0x00FFFFFF;
+    int mode = kBlendNormal;
+
+    CSpriteView() = default;
+    explicit CSpriteView(IPuzzleSprite* s, double start = 0.0) { SetSprite(s, start); }
+
+    // Takes the sprite with its alpha; an alpha below 255 draws with global alpha.
+    void SetSprite(IPuzzleSprite* s, double start = 0.0) {
+        sprite = s;
+        startTime = start;
+        position = 0;
+        colour = 0x00FFFFFF;
+        alpha = s ? s->GetAlpha() : 255;
+        mode = alpha != 255 ? kBlendAlpha : kBlendNormal;
+    }
+    bool IsEmpty() const { return sprite == nullptr; }
+    void SetPosition(int px, int py) {
+        x = px;
+        y = py;
+        fineX = static_cast<float>(px);
+        fineY = static_cast<float>(py);
+    }
+    // Steps the frame by hand (a mirror's cracked look); returns 1 when it wrapped.
+    int Advance() {
+        int count = sprite ? sprite->GetFrameCount() : 1;
+        if (count < 1) count = 1;
+        position = (position + 1) % count;
+        return position == 0 ? 1 : 0;
+    }
+};
+
+class IPuzzleFont {
+public:
+    virtual ~IPuzzleFont() = default;
+    virtual int GetTextWidth(std::string_view text) const = 0;
+    virtual int GetLineHeight() const = 0;
+};
+
+class IPuzzleCanvas {
+public:
+    virtual ~IPuzzleCanvas() = default;
+    // The 640x480 32-bit frame, or nullptr when there are no pixels to write (headless).
+    virtual uint32_t* GetPixels() = 0;
+    // Distance between rows, in pixels.
+    virtual int GetPitch() const = 0;
+    // Draws the view's sprite at (x, y) (its hot spot there), with the view's frame,
+    // colour, alpha and blend mode, animated at time.
+    virtual void DrawSprite(const CSpriteView& view, int x, int y, double time) = 0;
+    virtual void DrawText(const IPuzzleFont& font, std::string_view text, int x, int y, uint32_t colour,
+                          int alpha, int mode) = 0;
+    // True for a canvas that shows nothing (headless play): effects then skip placing
+    // their particles but still keep time and remove themselves when done.
+    virtual bool Discards() const { return false; }
+};
+
+}  // namespace Bounzel
