@@ -10,8 +10,9 @@ CSDLMutex::~CSDLMutex() {
 
 void CSDLMutex::Lock() {
     const Uint32 self = SDL_ThreadID();
-    // Only the holder can find its own id here; every other thread sees another id or 0.
-    if (m_count > 0 && m_owner.load(std::memory_order_acquire) == self) {
+    // Only the holder can find its own id here (it is cleared before the mutex is let go);
+    // every other thread sees another id or 0 and waits for the mutex.
+    if (m_owner.load(std::memory_order_acquire) == self) {
         ++m_count;
         ++m_depth;
         return;
