@@ -47,6 +47,10 @@ std::string SpriteConfigText(const SSprite& s) {
     if (s.opaque) t += "opaque= yes\r\n";
     if (s.blend != 255) t += "blend= " + std::to_string(s.blend) + "\r\n";
     if (s.depth != 32) t += "depth= " + std::to_string(s.depth) + "\r\n";
+    // Frames are written with straight alpha, as PNG keeps it; the renderer draws 32-bit
+    // sprites premultiplied, so the loader multiplies them once at load time. Without it
+    // soft edges overflow into coloured fringes and additive glows show their boxes.
+    if (s.depth == 32 && !s.opaque) t += "fx= premultiply_alpha\r\n";
     t += "offset=\r\n{\r\n\tx= " + s.offsetX + "\r\n\ty= " + s.offsetY + "\r\n}\r\n";
     t += "sequences=\r\n{\r\n";
     for (size_t i = 0; i < s.sequences.size(); ++i) {
