@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -203,6 +204,29 @@ TEST_F(FontCanvasTest, FloatingTextEntityDrawsThroughTheFont) {
     EXPECT_GE(frame.GetPixel(41, 45) & 0xFF, 0xF0u);
     EXPECT_GE(frame.GetPixel(47, 45) & 0xFF, 0xF0u);
     EXPECT_EQ(frame.GetPixel(40, 45), 0xFF000000u);
+}
+
+TEST_F(FontCanvasTest, WaveTextFadesOnTheFrame) {
+    CPuzzleFont adapter(font);
+    CSimulation sim;
+    ASSERT_TRUE(sim.LoadLevel(LevelText({{0, "ball"}})));  // a ball bouncing along the top keeps play going
+    new CFloatingTextEntity(sim.GetEntities(), &adapter, "AA", kWhite, 300, 240, 4.0f, 3.5f, true, 12);
+    Norv::CImage frame(640, 480, Norv::BGRA_8888);
+    CPuzzleCanvas canvas(frame);
+    auto brightest = [&] {
+        frame.Clear(Norv::CColour(0, 0, 0, 255));
+        sim.GetEntities().DrawAll(canvas);
+        uint32_t best = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) best = std::max(best, frame.GetPixel(x, y) & 0xFF);
+        return best;
+    };
+    ASSERT_EQ(sim.Run(100), 100u);  // shown in full
+    EXPECT_GE(brightest(), 0xF0u);
+    ASSERT_EQ(sim.Run(275), 275u);  // half-way through its fade
+    const uint32_t fading = brightest();
+    EXPECT_GT(fading, 0x60u);
+    EXPECT_LT(fading, 0x90u);
 }
 
 namespace {
