@@ -1,8 +1,12 @@
 #pragma once
 // What start-up and the main loop need of the display: setting the video mode, a locked
 // picture to draw the next frame into, presenting it, and the screen transition that
-// follows a change of mode. The display implements this; the main loop and start-up use
-// nothing else of it, and tests stand in a display of their own.
+// follows a change of mode. The display implements this (CDisplayAdapter); the main loop
+// and start-up use nothing else of it, and tests stand in a display of their own.
+
+#include <memory>
+
+#include "graphics/screen_transition.h"
 
 namespace Norv {
 class CImage;
@@ -25,6 +29,21 @@ public:
     // Whether a screen transition is installed, and starting it.
     virtual bool HasTransition() const = 0;
     virtual void StartTransition() = 0;
+
+    // The render-thread path needs a double-buffered display with software back buffers.
+    virtual bool IsDoubleBuffered() const { return false; }
+    virtual bool IsSoftwareBackBuffer() const { return false; }
+    // The back buffer Present does not read this time, locked; the render thread draws
+    // into it while the main thread presents the other one.
+    virtual Norv::CImage* LockFrontBuffer() { return nullptr; }
+    virtual void UnlockFrontBuffer() {}
+    // The picture shown last, locked (screenshots).
+    virtual Norv::CImage* LockShownFrame() { return LockDrawTarget(); }
+    virtual void UnlockShownFrame() { UnlockDrawTarget(); }
+    // Installs a transition (the display owns it from now on).
+    virtual void SetTransition(std::unique_ptr<CScreenTransition> transition) { (void)transition; }
+    // Puts a picture on the screen at once, in every buffer (the start screen).
+    virtual void ShowPicture(const Norv::CImage& picture) { (void)picture; }
 };
 
 }  // namespace Bounzel

@@ -3,11 +3,14 @@
 #include <SDL/SDL.h>
 
 #include <cmath>
+#include <ctime>
 
 #include "app/display_port.h"
 #include "app/game_clock.h"
 #include "app/settings.h"
 #include "blitter/renderer.h"
+#include "graphics/render_thread.h"
+#include "graphics/screen_transition.h"
 #include "foundation/archive_drive.h"
 #include "foundation/progress_line.h"
 #include "foundation/output_stream.h"
@@ -93,8 +96,9 @@ void CGame::Init() {
     GetRootDrive();
     GetTimeLine();
     // Seam: the fonts "system", "arial28", "title" and "smallarial" load here from "system/fonts"
-    // on the assets drive, and the cursor and busy sprites from "/system/mousecursor.sprite"
-    // and "/system/cd.sprite".
+    // on the assets drive.
+    m_cursorSprite = LoadSprite(GetAssetsDrive(), "/system/mousecursor.sprite");
+    m_busySprite = LoadSprite(GetAssetsDrive(), "/system/cd.sprite");
     m_showFps = startup.GetBool("showfps");
     m_hiScores.Clear();
     ReadHiScores(m_hiScores);
@@ -173,7 +177,7 @@ bool CGame::HandleEvent(const SDL_Event& event) {
             }
             Pause();
         } else if (key == kKeyF5) {
-            // Seam: the screenshot of the draw target is taken here, into "screenshots".
+            TakeScreenshot();
         }
         return true;
     }
@@ -476,17 +480,58 @@ void CGame::RequestTransition(bool now) {
 
 void CGame::StartPendingTransition() {
     if (!m_modes.IsEmpty() && m_display && !m_display->HasTransition()) {
-        // Seam: the blend from the current screen. The top mode redraws into a new
-        // picture, and a CBlendFade made from it is installed on the display here.
+        // The old screen, as the mode would draw it whole, blended out over the next frames.
+        auto snapshot = std::make_unique<Norv::CImage>(kScreenWidth, kScreenHeight, Norv::BGRA_8888);
+        snapshot->Clear(Norv::CColour(0, 0, 0, 0));
+        GetTopMode()->Redraw(*snapshot);
+        auto fade = std::make_unique<CBlendFade>(
+            snapshot.release(), true, [] { return GetGameClock().GetTime(); },
+            [this] { PlaySound("fade"); });
+        m_display->SetTransition(std::move(fade));
     }
     m_transitionPending = false;
 }
 
 void CGame::DrawOverlay(Norv::CImage& image, bool busy) {
-    (void)image;
-    (void)busy;
-    // Seam: with "showfps" the line "FPS %#.3g" is drawn here in the "system" font, shadow first;
-    // during a full redraw or when busy, the busy sprite's first frame at the centre.
+    // Seam: with "showfps" the line "FPS %#.3g" is drawn here in the "system" font, shadow first.
+    if ((m_fullRedraw || busy) && m_busySprite)
+        m_busySprite->DrawFrameCentred(image, 0, kScreenWidth / 2, kScreenHeight / 2);
+}
+
+bool CGame::UsesRenderThread() const {
+    return m_renderThreadOption && m_display && m_display->IsDoubleBuffered() && m_display->IsSoftwareBackBuffer();
+}
+
+Norv::CString CGame::ScreenshotName(const struct tm& localTime, uint32_t ticks) {
+    char stamp[256] = {0};
+    std::strftime(stamp, sizeof stamp, "%x %X", &localTime);
+    Norv::CString name = Norv::CString::Formatted("bzscreenshot %s_%u.bmp", stamp, ticks % 100);
+    name.Replace('/', '_');
+    name.Replace(':', '_');
+    return name;
+}
+
+Norv::CString CGame::TakeScreenshot() {
+    if (!m_display) return Norv::CString();
+    // A drive of its own: the root drive's current folder stays where it was.
+    Norv::CDiskDrive drive("");
+    drive.MakeDir("screenshots");
+    if (!drive.ChangeDir("screenshots")) return Norv::CString();
+    std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    Norv::CString name = ScreenshotName(local, GetGameClock().GetTicks());
+    Norv::CImage* image = m_display->LockShownFrame();
+    if (!image) return Norv::CString();
+    bool ok = false;
+    {
+        auto file = drive.OpenFile(name, Norv::kModeWriteNew);
+        ok = file->IsOpen() && image->Save(*file);
+    }
+    m_display->UnlockShownFrame();
+    Norv::CString path = Norv::CString("screenshots/") + name.View();
+    Norv::LogLine(ok ? Norv::CString("Screenshot ") + path.View() : Norv::CString("Screenshot FAILED: ") + path.View());
+    return ok ? path : Norv::CString();
 }
 
 // ---------------------------------------------------------------------------- high scores
@@ -521,9 +566,9 @@ int CGame::Run() {
     CGameClock& clock = GetGameClock();
     clock.Reset();
     m_lastFrameTime = m_periodStart = clock.GetTime();
-    // Seam: the cursor sprite instance is made here; the render thread object below.
-    bool renderThreadOption = GetUserConfig().GetBool("renderthread", true);
-    (void)renderThreadOption;
+    m_cursor = std::make_unique<CSpriteInstance>(m_cursorSprite, clock.GetTime());
+    m_renderThreadOption = GetUserConfig().GetBool("renderthread", true);
+    CRenderThread renderThread([this](Norv::CImage& image) { DrawOverlay(image, false); });
 
     m_quitting = false;
     for (;;) {
@@ -538,18 +583,29 @@ int CGame::Run() {
         if (m_quitting || m_modes.IsEmpty()) break;
         if (m_paused) SDL_Delay(200);
 
-        // Seam: the render-thread path is taken here when the option is on and the display is
-        // double buffered with software back buffers; otherwise the main thread draws.
-        Norv::CImage* image = m_display ? m_display->LockDrawTarget() : nullptr;
+        const bool threaded = UsesRenderThread();
+        Norv::CImage* image = nullptr;
+        if (m_display) image = threaded ? m_display->LockFrontBuffer() : m_display->LockDrawTarget();
         if (!image) {
             SDL_Delay(10);
             ++m_frameCount;
             continue;
         }
-        if (!GetTopMode()->Frame(*image)) QueuePop();
-        DrawOverlay(*image, false);
-        m_display->UnlockDrawTarget();
-        m_display->Present();
+        if (threaded) {
+            // The worker draws this frame into one back buffer while the main thread shows
+            // the one drawn last time; nothing else happens until it is joined.
+            CMode* top = GetTopMode();
+            renderThread.Begin([top](Norv::CImage& target) { return top->Frame(target); }, image);
+            m_display->Present();
+            renderThread.Wait();
+            m_display->UnlockFrontBuffer();
+            if (renderThread.Failed()) QueuePop();
+        } else {
+            if (!GetTopMode()->Frame(*image)) QueuePop();
+            DrawOverlay(*image, false);
+            m_display->UnlockDrawTarget();
+            m_display->Present();
+        }
 
         if (m_fullRedraw) {
             // Both buffers get the new screen.
@@ -577,6 +633,7 @@ int CGame::Run() {
 
     GetSoundtrackManager().StopAll(false);
     m_sounds.Release();
+    m_cursor.reset();
     ResetInput();
     ClearModes();
     if (m_exitCode >= 0) {

@@ -19,9 +19,12 @@
 #include "foundation/handle_object.h"
 #include "foundation/string.h"
 #include "app/mode.h"
+#include "graphics/sprite.h"
+#include "graphics/sprite_instance.h"
 #include "sound/sound_effects.h"
 
 union SDL_Event;
+struct tm;
 
 namespace Norv {
 class CImage;
@@ -157,6 +160,21 @@ public:
     bool IsTransitionPending() const { return m_transitionPending; }
     // The frame-rate line and, when busy or during a full redraw, the busy sprite.
     void DrawOverlay(Norv::CImage& image, bool busy);
+    // Saves the picture shown last as a BMP file in "screenshots" (key F5); returns the
+    // file's path, empty when nothing was written.
+    Norv::CString TakeScreenshot();
+    // The name of a screenshot taken at that local time with that tick count.
+    static Norv::CString ScreenshotName(const struct tm& localTime, uint32_t ticks);
+    // Whether this frame is drawn on the render thread: the option is on and the display
+    // is double buffered with software back buffers.
+    bool UsesRenderThread() const;
+
+    // ------------------------------------------------------------------ sprites
+    // The mouse pointer and the busy sign, loaded by Init; empty sprites when missing.
+    const CSpriteRef& GetCursorSprite() const { return m_cursorSprite; }
+    const CSpriteRef& GetBusySprite() const { return m_busySprite; }
+    // The pointer's instance, made when the main loop starts (drawn by the cursor entity).
+    CSpriteInstance* GetCursor() const { return m_cursor.get(); }
 
     // ------------------------------------------------------------------ sounds
     // Named effects: "ping" is "/system/sounds/ping.wav" on the assets drive, loaded on
@@ -230,6 +248,10 @@ private:
     CDisplayPort* m_display = nullptr;
     CSoundEffects m_sounds{[this]() -> Norv::CDrive& { return GetAssetsDrive(); }};
     FPauseModeFactory m_pauseModeFactory;
+    CSpriteRef m_cursorSprite;
+    CSpriteRef m_busySprite;
+    std::unique_ptr<CSpriteInstance> m_cursor;
+    bool m_renderThreadOption = false;
 };
 
 // The one application object, or nullptr outside its lifetime.

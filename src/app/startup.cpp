@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/display_adapter.h"
 #include "app/display_port.h"
 #include "app/game_clock.h"
 #include "app/game.h"
+#include "app/splash_stand_in_mode.h"
 #include "app/log.h"
 #include "app/settings.h"
 #include "foundation/archive_drive.h"
@@ -73,6 +75,28 @@ int EndEarly(int code) {
     return code;
 }
 
+// The start screen: the brand splash picture centred on the brand's background colour.
+// A missing or broken picture leaves the background alone.
+std::unique_ptr<Norv::CImage> ComposeStartScreen(Norv::CDrive& root, const Norv::CConfig& brandStartup) {
+    auto channel = [&](const char* key) {
+        int v = brandStartup.GetInt(key, 0);
+        return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    };
+    auto screen = std::make_unique<Norv::CImage>(CGame::kScreenWidth, CGame::kScreenHeight, Norv::BGRA_8888);
+    screen->Clear(Norv::CColour(channel("background.r"), channel("background.g"), channel("background.b"), 255));
+    Norv::CString name = brandStartup.GetString("splash");
+    if (name.IsEmpty()) return screen;
+    Norv::CImage splash;
+    auto file = root.OpenFile(Norv::CString("/brand/") + name.View(), Norv::kModeRead);
+    if (file->IsOpen() && splash.Load(*file, Norv::BGRA_8888)) {
+        screen->Blit(splash, (CGame::kScreenWidth - splash.GetWidth()) / 2,
+                     (CGame::kScreenHeight - splash.GetHeight()) / 2);
+    } else {
+        Norv::LogLine(Norv::CString("Splash picture 'brand/") + name.View() + "' could not be loaded");
+    }
+    return screen;
+}
+
 void LogStartupOptions() {
     Norv::CMemFile text("bounzle.cfg", Norv::kModeReadWriteNew);
     GetStartupConfig().Write(text, false, false);
@@ -133,7 +157,9 @@ int StartUp(int argc, const char* const* argv) {
     for (const auto& file : commandLine.files) Norv::LogLine(Norv::CString("File: ") + file.View());
     LogStartupOptions();
 
-    // 15. Seam: the display object is made here.
+    // 15. The display object.
+    auto displayObject = std::make_unique<CDisplay>();
+    CDisplayAdapter display(*displayObject);
 
     // 16. The brand start-up document: the splash picture and its background colour.
     Norv::CConfig brandStartup;
@@ -147,9 +173,9 @@ int StartUp(int argc, const char* const* argv) {
 
     // 18-20. Flags and the display wanted.
     game->ReadFlags();
-    SDisplayChoice display = ChooseDisplay(commandLine.options, GetUserConfig());
+    SDisplayChoice wanted = ChooseDisplay(commandLine.options, GetUserConfig());
     Norv::VerboseLogLine(Norv::CString::Formatted("Display wanted: fullscreen %s, depth %d",
-                                                  display.fullscreen ? "yes" : "no", display.depth));
+                                                  wanted.fullscreen ? "yes" : "no", wanted.depth));
 
     // 21. Sound; the music fades run on the game clock.
     StartSound(GetStartupConfig(), GetUserConfig());
@@ -169,35 +195,51 @@ int StartUp(int argc, const char* const* argv) {
     }
     SDL_WM_SetCaption("Bounzel", "Bounzel");
 
-    // 27. Seam: the display is set here, with SetDisplayWithFallback; when no display can be set
-    // the run ends with -1.
+    // 27. The display, windowed when full screen fails; without any the run ends.
+    if (!SetDisplayWithFallback(display, wanted.fullscreen, wanted.depth)) {
+        game.reset();
+        displayObject.reset();
+        StopSound();
+        SDL_Quit();
+        return EndEarly(-1);
+    }
+    game->SetDisplayPort(&display);
 
     // 28. Which video driver SDL chose.
     char driver[100] = {0};
     if (SDL_VideoDriverName(driver, sizeof driver)) Norv::LogLine(Norv::CString("SDL Video Driver: ") + driver);
     else Norv::LogLine("SDL Video Driver: ");
 
-    // 29, 30. Seam: the pointer goes to the middle of the window, and the brand splash
-    // picture (brandStartup: "splash", "background.r/g/b") is shown in both display
-    // buffers here.
-    (void)brandStartup;
+    // 29, 30. The pointer in the middle of the window; the start screen in every buffer.
+    SDL_WarpMouse(CGame::kScreenWidth / 2, CGame::kScreenHeight / 2);
+    std::unique_ptr<Norv::CImage> startScreen = ComposeStartScreen(game->GetRootDrive(), brandStartup);
+    display.ShowPicture(*startScreen);
 
     // 31. Seam: the first mode is chosen and made current here: the splash screen before
     // the title, the title on its display test page, the credits, or the game mode, as the
-    // start-up key "mode", the "test" flag and the file list say. Until then the stack
-    // stays empty and the main loop ends at once.
+    // start-up key "mode", the "test" flag and the file list say.
+    Norv::CString firstMode = startup.GetString("mode", "title");
+    if (!firstMode.EqualsNoCase("title")) startScreen.reset();
+    // Until the splash and title screens exist, a stand-in shows the start screen with the
+    // game's sprites for "delay" seconds (remove it when they land). Every other choice
+    // leads to a mode still to come: the stack stays empty and the main loop ends at once.
+    if (firstMode.EqualsNoCase("title") && !startup.GetBool("test") && !startup.GetBool("testdisplay") &&
+        commandLine.files.IsEmpty()) {
+        game->SetMode(new CSplashStandInMode(std::move(startScreen), startup.GetDouble("delay", 0.0)));
+    }
 
-    // 32. The game draws its own pointer. Seam: the display prepares its first frame here.
+    // 32. The game draws its own pointer; the display already holds the start screen in
+    // every buffer, so whichever is presented first shows it.
     SDL_ShowCursor(0);
     int exitCode = game->Run();
 
     // 33. Shut-down, in order. Seam: the game mode is deleted here. The application
     // released its sound effects at the end of Run, so the sound system can close.
     StopSound();
-    // Seam: the start screen is released here, before the exit code is logged.
+    startScreen.reset();
     Norv::LogLine(Norv::CString::Formatted("Exit code: %d", exitCode));
     game.reset();
-    // Seam: the display object is deleted here, after the application object.
+    displayObject.reset();
 
     // 34-37. The object report, the log's end, SDL and the object database.
     Norv::Log().NewLine();

@@ -1,0 +1,223 @@
+#include "graphics/display.h"
+
+#include "foundation/output_stream.h"
+
+namespace Bounzel {
+
+namespace {
+
+CVideoDevice& SdlDevice() {
+    static CVideoDevice device;
+    return device;
+}
+
+void LogInfoLine(int level, const Norv::CString& text) {
+    // Level 2 lines belong under the line before them, so they are indented one step more.
+    Norv::LogLine((level > 1 ? Norv::CString("\t") : Norv::CString()) + text.View());
+}
+
+}  // namespace
+
+CDisplay::CDisplay(CVideoDevice* device) : m_device(device ? device : &SdlDevice()) {}
+
+CDisplay::~CDisplay() {
+    m_transition.reset();
+    m_transitionImage.reset();
+    ReleaseSurfaces();
+}
+
+void CDisplay::ReleaseSurfaces() {
+    m_screen.Release();
+    m_backBuffers[0].Release();
+    m_backBuffers[1].Release();
+}
+
+bool CDisplay::SetDisplay(bool fullScreen, int width, int height, int depth, bool softwareBackBuffer) {
+    Norv::CLockScope guard(m_lock);
+    Norv::LogLine("CDisplay::SetDisplay");
+    if (m_initialised) {
+        Norv::LogLine("Reseting Display");
+        ReleaseSurfaces();
+    }
+    if (!fullScreen) depth = 32;
+    Norv::LogLine(Norv::CString::Formatted("%s %d x %d x %d%s", fullScreen ? "Full screen" : "Windowed", width,
+                                           height, depth, softwareBackBuffer ? " software back buffer" : ""));
+    m_softwareBackBuffer = softwareBackBuffer;
+    m_fullScreen = fullScreen;
+    // A mode change invalidates the picture a running transition was blending from the
+    // old screen's format; the new frames simply show.
+    m_transitionImage.reset();
+
+    SDL_Surface* surface = m_device->SetVideoMode(width, height, depth, fullScreen ? kFullScreenFlags : kWindowFlags);
+    if (!surface) {
+        Norv::LogLine("Set Video Mode FAILED!");
+        Norv::LogLine(Norv::CString("SDL Error: ") + SDL_GetError());
+        m_doubleBuffered = false;
+        return false;
+    }
+    Norv::LogLine("Set Video Mode OK");
+    m_doubleBuffered = (surface->flags & (SDL_HWSURFACE | SDL_DOUBLEBUF)) == (SDL_HWSURFACE | SDL_DOUBLEBUF);
+    Norv::LogLine(m_doubleBuffered ? "DOUBLE buffered" : "SINGLE buffered");
+
+    m_screen.Attach(surface);
+    if (!m_screen.Lock()) return false;
+    m_width = m_screen.View().GetWidth();
+    m_height = m_screen.View().GetHeight();
+    m_bitsPerPixel = m_screen.View().GetBytesPerPixel() * 8;
+    const Norv::EPixelFormat format = m_screen.View().GetFormat();
+    if (m_doubleBuffered || (format != Norv::BGRA_8888 && format != Norv::BGR_8888)) m_softwareBackBuffer = true;
+    m_screen.Unlock();
+    Norv::LogLine(Norv::CString::Formatted("Got Video Mode %d x %d x %d", m_width, m_height, m_bitsPerPixel));
+
+    if (m_softwareBackBuffer) {
+        for (int i = 0; i < 2; ++i) {
+            SDL_Surface* buffer = SDL_CreateRGBSurface(0, m_width, m_height, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+            Norv::LogLine(Norv::CString::Formatted(buffer ? "Created buffer %d" : "FAILED to create buffer %d", i + 1));
+            m_backBuffers[i].Attach(buffer);
+        }
+    }
+    m_backIndex = 0;
+    m_initialised = true;
+    LogVideoInfo();
+    return true;
+}
+
+void CDisplay::LogVideoInfo() {
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    LogInfoLine(1, "SDL_VideoInfo");
+    if (!info) return;
+    auto flag = [](const char* name, unsigned value) { LogInfoLine(1, Norv::CString::Formatted("%s: \t%u", name, value)); };
+    flag("hw_available", info->hw_available);
+    flag("wm_available", info->wm_available);
+    flag("blit_hw", info->blit_hw);
+    flag("blit_hw_CC", info->blit_hw_CC);
+    flag("blit_hw_A", info->blit_hw_A);
+    flag("blit_sw", info->blit_sw);
+    flag("blit_sw_CC", info->blit_sw_CC);
+    flag("blit_sw_A", info->blit_sw_A);
+    flag("blit_fill", info->blit_fill);
+    flag("video_mem", info->video_mem);
+    LogInfoLine(1, "vfmt:");
+    if (const SDL_PixelFormat* f = info->vfmt) {
+        LogInfoLine(2, Norv::CString::Formatted("BPP: \t%d", f->BitsPerPixel));
+        LogInfoLine(2, Norv::CString::Formatted("Masks: \tR: %u G: %u B: %u A: %u", f->Rmask, f->Gmask, f->Bmask, f->Amask));
+    }
+}
+
+CDisplaySurface& CDisplay::GetDrawTarget() {
+    Norv::CLockScope guard(m_lock);
+    if (!m_softwareBackBuffer) return m_screen;
+    if (!m_doubleBuffered) return m_backBuffers[0];
+    return m_backIndex == 1 ? m_backBuffers[0] : m_backBuffers[1];
+}
+
+CDisplaySurface& CDisplay::GetFrontBuffer() {
+    Norv::CLockScope guard(m_lock);
+    return m_backIndex == 1 ? m_backBuffers[1] : m_backBuffers[0];
+}
+
+bool CDisplay::TransitionRuns() const { return m_transition && m_transition->IsActive(); }
+
+void CDisplay::EnsureTransitionImage() {
+    if (!m_transitionImage) m_transitionImage = std::make_unique<Norv::CImage>(m_width, m_height, Norv::BGRA_8888);
+}
+
+void CDisplay::EndTransition() {
+    m_transition.reset();
+    m_transitionImage.reset();
+}
+
+void CDisplay::RenderTransition(const Norv::CImage& source, Norv::CImage& target) {
+    if (!m_transition->Render(source, target)) EndTransition();
+}
+
+void CDisplay::Present() {
+    Norv::CLockScope guard(m_lock);
+    const bool transition = TransitionRuns();
+    if (!transition) m_transitionImage.reset();
+    SDL_Surface* screen = m_screen.GetSurface();
+
+    if (screen && m_softwareBackBuffer) {
+        CDisplaySurface& source = GetDrawTarget();
+        if (!transition) {
+            if (m_bitsPerPixel <= 8 || m_bitsPerPixel == 32) {
+                if (source.GetSurface()) SDL_UpperBlit(source.GetSurface(), nullptr, screen, nullptr);
+            } else if (source.Lock()) {
+                if (m_screen.Lock()) {
+                    m_screen.View().CopyToPosition(source.View(), 0, 0);
+                    m_screen.Unlock();
+                } else {
+                    SDL_UpperBlit(source.GetSurface(), nullptr, screen, nullptr);
+                }
+                source.Unlock();
+            }
+        } else if (m_screen.Lock()) {
+            if (source.Lock()) {
+                if (m_bitsPerPixel != 32) {
+                    EnsureTransitionImage();
+                    // Kept in a local: the transition may end (and the picture go) in Render.
+                    Norv::CImage* picture = m_transitionImage.get();
+                    bool finished = !m_transition->Render(source.View(), *picture);
+                    m_screen.View().CopyToPosition(*picture, 0, 0);
+                    if (finished) EndTransition();
+                } else {
+                    RenderTransition(source.View(), m_screen.View());
+                }
+                source.Unlock();
+            }
+            m_screen.Unlock();
+        }
+    } else if (screen && transition) {
+        if (m_screen.Lock()) {
+            EnsureTransitionImage();
+            m_transitionImage->CopyToPosition(m_screen.View(), 0, 0);
+            RenderTransition(*m_transitionImage, m_screen.View());
+            m_screen.Unlock();
+        }
+    }
+
+    if (m_doubleBuffered) m_backIndex = m_backIndex == 0 ? 1 : 0;
+    if (screen) m_device->Flip(screen);
+}
+
+void CDisplay::ShowPicture(const Norv::CImage& picture) {
+    Norv::CLockScope guard(m_lock);
+    if (m_softwareBackBuffer) {
+        for (auto& buffer : m_backBuffers) {
+            if (buffer.Lock()) {
+                buffer.View().CopyToPosition(picture, 0, 0);
+                buffer.Unlock();
+            }
+        }
+    }
+    // A palette screen is SDL's to map colours onto, as in Present.
+    CDisplaySurface wrapped;
+    const bool palette = m_bitsPerPixel <= 8;
+    Norv::CImage copy;
+    if (palette && copy.Copy(picture)) wrapped.Wrap(copy);
+    // Twice, so both buffers of a flipping screen hold it.
+    for (int i = 0; i < 2; ++i) {
+        if (palette) {
+            if (wrapped.GetSurface() && m_screen.GetSurface())
+                SDL_UpperBlit(wrapped.GetSurface(), nullptr, m_screen.GetSurface(), nullptr);
+        } else if (m_screen.Lock()) {
+            m_screen.View().CopyToPosition(picture, 0, 0);
+            m_screen.Unlock();
+        }
+        if (m_screen.GetSurface()) m_device->Flip(m_screen.GetSurface());
+    }
+}
+
+void CDisplay::SetTransition(std::unique_ptr<CScreenTransition> transition) {
+    Norv::CLockScope guard(m_lock);
+    if (m_bitsPerPixel == 8) return;  // no blending on a palette screen: dropped at once
+    m_transition = std::move(transition);
+    m_transitionImage.reset();
+}
+
+void CDisplay::StartTransition() {
+    Norv::CLockScope guard(m_lock);
+    if (m_transition && !m_transition->IsActive()) m_transition->Start();
+}
+
+}  // namespace Bounzel

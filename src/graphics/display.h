@@ -1,0 +1,101 @@
+#pragma once
+// CDisplay: the window or full-screen video mode, the surfaces frames are drawn into and
+// the installed screen transition. The game always runs at 640 x 480 and draws 32-bit
+// frames. When the screen is not a plain 32-bit surface, or is a double-buffered hardware
+// surface, frames go into two 32-bit system-memory back buffers and Present converts them
+// to the screen; otherwise frames are drawn straight into the screen.
+
+#include <SDL/SDL.h>
+
+#include <memory>
+
+#include "foundation/image.h"
+#include "graphics/display_surface.h"
+#include "graphics/screen_transition.h"
+#include "graphics/sdl_mutex.h"
+
+namespace Bounzel {
+
+// What the display asks of the video host: SDL itself, or a stand-in in tests that need
+// surfaces SDL's dummy driver never gives (double-buffered hardware screens).
+class CVideoDevice {
+public:
+    virtual ~CVideoDevice() = default;
+    virtual SDL_Surface* SetVideoMode(int width, int height, int depth, Uint32 flags) {
+        return SDL_SetVideoMode(width, height, depth, flags);
+    }
+    virtual int Flip(SDL_Surface* screen) { return SDL_Flip(screen); }
+};
+
+class CDisplay {
+public:
+    static constexpr Uint32 kWindowFlags = SDL_ANYFORMAT;
+    static constexpr Uint32 kFullScreenFlags = SDL_ANYFORMAT | SDL_FULLSCREEN | SDL_DOUBLEBUF | SDL_HWSURFACE;
+
+    // device: the video host; none means SDL. The display does not own it.
+    explicit CDisplay(CVideoDevice* device = nullptr);
+    ~CDisplay();
+    CDisplay(const CDisplay&) = delete;
+    CDisplay& operator=(const CDisplay&) = delete;
+
+    // Sets the video mode; a window is always 32 bits deep. False when the host refuses
+    // the mode (the display then has no surfaces) or the new screen cannot be locked.
+    bool SetDisplay(bool fullScreen, int width, int height, int depth, bool softwareBackBuffer);
+
+    // The surface the next frame is drawn into.
+    CDisplaySurface& GetDrawTarget();
+    // The back buffer GetDrawTarget does not give: drawn by the render thread while
+    // Present shows the other one, and the buffer shown last once Present has toggled.
+    CDisplaySurface& GetFrontBuffer();
+    CDisplaySurface& GetScreen() { return m_screen; }
+    CDisplaySurface& GetBackBuffer(int index) { return m_backBuffers[index & 1]; }
+
+    // Copies or converts the finished frame to the screen (through the transition while
+    // one runs), toggles the back buffers when double buffered, and flips.
+    void Present();
+    // Puts one picture into the screen and both back buffers and shows it: the start
+    // screen, so that whichever buffer is presented first shows it too.
+    void ShowPicture(const Norv::CImage& picture);
+
+    // Takes ownership. At 8 bits per pixel or less no transition is shown: it is destroyed.
+    void SetTransition(std::unique_ptr<CScreenTransition> transition);
+    void StartTransition();
+    bool HasTransition() const { return m_transition != nullptr; }
+    CScreenTransition* GetTransition() const { return m_transition.get(); }
+    bool HasTransitionImage() const { return m_transitionImage != nullptr; }
+
+    bool IsFullScreen() const { return m_fullScreen; }
+    bool IsDoubleBuffered() const { return m_doubleBuffered; }
+    bool IsSoftwareBackBuffer() const { return m_softwareBackBuffer; }
+    bool IsInitialised() const { return m_initialised; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetBitsPerPixel() const { return m_bitsPerPixel; }
+    int GetBackIndex() const { return m_backIndex; }
+    Norv::CLock& GetLock() { return m_lock; }
+
+private:
+    void ReleaseSurfaces();
+    void LogVideoInfo();
+    bool TransitionRuns() const;
+    // Renders the running transition; destroys it when it says it has finished.
+    void RenderTransition(const Norv::CImage& source, Norv::CImage& target);
+    void EnsureTransitionImage();
+    void EndTransition();
+
+    CVideoDevice* m_device;
+    bool m_fullScreen = false;
+    int m_width = 0, m_height = 0;
+    int m_bitsPerPixel = 0;
+    bool m_softwareBackBuffer = false;
+    bool m_doubleBuffered = false;
+    CDisplaySurface m_screen;
+    CDisplaySurface m_backBuffers[2];
+    std::unique_ptr<Norv::CImage> m_transitionImage;
+    int m_backIndex = 0;
+    CSDLMutex m_lock;
+    bool m_initialised = false;
+    std::unique_ptr<CScreenTransition> m_transition;
+};
+
+}  // namespace Bounzel

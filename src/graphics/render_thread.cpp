@@ -1,0 +1,25 @@
+#include "graphics/render_thread.h"
+
+#include "foundation/output_stream.h"
+
+namespace Bounzel {
+
+void CRenderThread::Begin(FFrame frame, Norv::CImage* image) {
+    m_failed = false;
+    m_frame = std::move(frame);
+    m_image = image;
+    if (!Start()) {
+        Norv::LogLine(Norv::CString("Render thread could not start: ") + SDL_GetError() + " (drawn on the main thread)");
+        Run();
+    }
+}
+
+int CRenderThread::Run() {
+    if (m_frame && m_image) {
+        if (!m_frame(*m_image)) m_failed = true;
+        if (m_overlay) m_overlay(*m_image);
+    }
+    return 1;
+}
+
+}  // namespace Bounzel
