@@ -1,5 +1,6 @@
 #pragma once
-// The puzzle's drawing seams over the real picture classes: a bitmap font (Plimb::CFont)
+// The puzzle's drawing seams over the real picture classes: a loaded sprite (CSprite) as
+// an IPuzzleSprite and a folder of them as an IPuzzleSprites, a bitmap font (Plimb::CFont)
 // as an IPuzzleFont, the 32-bit frame (Norv::CImage drawn through Plimb::CRenderer) as an
 // IPuzzleCanvas, and the level background read from an 8-bit picture with a palette.
 // Sprites that can put their pixels into a frame derive from CDrawableSprite; the canvas
@@ -9,8 +10,11 @@
 #include <string_view>
 
 #include "blitter/font.h"
+#include "foundation/containers.h"
+#include "foundation/drive.h"
 #include "foundation/file.h"
 #include "foundation/image.h"
+#include "graphics/sprite.h"
 #include "puzzle/level.h"
 #include "puzzle/sprite_view.h"
 
@@ -22,6 +26,43 @@ public:
     // Draws the view's frame at time with its hot spot at (x, y), in the view's colour,
     // alpha and blend mode, clipped to the frame's clip rectangle.
     virtual bool DrawView(Norv::CImage& frame, const CSpriteView& view, int x, int y, double time) const = 0;
+};
+
+// A loaded sprite as the puzzle sees it. Views of it are drawn by filling a sprite
+// instance with the view's fields, so frames, hot spots, masks, blending and sub-pixel
+// copies all behave exactly as for any other sprite of the game.
+class CPuzzleSprite : public CDrawableSprite {
+public:
+    explicit CPuzzleSprite(CSpriteRef sprite);
+    const Norv::CConfig& GetConfig() const override { return m_sprite->GetConfig(); }
+    bool IsOpaque() const override { return m_sprite->IsOpaque(); }
+    // Entries of the first sequence's frame list (1 when it has none).
+    int GetFrameCount() const override;
+    int GetWidth() const override { return m_sprite->GetWidth(); }
+    int GetHeight() const override { return m_sprite->GetHeight(); }
+    int GetAlpha() const override { return m_sprite->GetAlpha(); }
+    int AlphaAt(int x, int y, double time) const override;
+    bool DrawView(Norv::CImage& frame, const CSpriteView& view, int x, int y, double time) const override;
+    const CSpriteRef& GetSprite() const { return m_sprite; }
+
+private:
+    CSpriteRef m_sprite;
+};
+
+// A folder of sprite folders ("gamemode/tile sprites", "gamemode/sprites"), each known by
+// its folder name without ".sprite", without regard to case.
+class CPuzzleSprites : public IPuzzleSprites {
+public:
+    IPuzzleSprite* Find(std::string_view name) const override;
+    // Loads every "<name>.sprite" folder of the folder; returns how many loaded. Folders
+    // whose sprite.cfg cannot be read are left out (the sprite loader logs them).
+    int LoadFolder(Norv::CDrive& drive, const Norv::CString& folder);
+    // Adds (or replaces) one loaded sprite under a name.
+    CPuzzleSprite& Add(std::string_view name, CSpriteRef sprite);
+    size_t GetCount() const { return m_sprites.GetSize(); }
+
+private:
+    Norv::CAssocArray<std::unique_ptr<CPuzzleSprite>, true> m_sprites;
 };
 
 class CPuzzleFont : public IPuzzleFont {

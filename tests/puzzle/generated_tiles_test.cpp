@@ -7,8 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
 
+#include "../foundation/image_test_support.h"
+#include "blitter/font.h"
 #include "foundation/drive.h"
+#include "puzzle/graphics_adapters.h"
 #include "puzzle/headless_sprites.h"
 #include "puzzle/simulation.h"
 #include "puzzle_test_util.h"
@@ -124,4 +131,103 @@ TEST_F(GeneratedTiles, ALevelOfGeneratedTilesPlaysToCompletion) {
     EXPECT_EQ(sim.GetPillsRemaining(), 0);
     EXPECT_GE(sim.GetScore(), 10 + 50 + 10 + 10);
     EXPECT_EQ(sim.CountSounds("collect"), 4u);
+}
+
+namespace {
+
+// The game mode's drawing entities in miniature: a draw step at a depth.
+class CDrawStep : public CGameEntity {
+public:
+    CDrawStep(CEntityManager& manager, int depth, std::function<void(IPuzzleCanvas&)> draw)
+        : CGameEntity(manager, depth), m_draw(std::move(draw)) {}
+    void Draw(IPuzzleCanvas& canvas) override { m_draw(canvas); }
+
+private:
+    std::function<void(IPuzzleCanvas&)> m_draw;
+};
+
+// Writes the frame as a PNG for looking at (BOUNZEL_PUZZLE_SHOTS names the folder).
+void SaveShot(const Norv::CImage& frame, const std::string& path) {
+    ImageTest::SPngLayout png;
+    png.width = frame.GetWidth();
+    png.height = frame.GetHeight();
+    png.colourType = PNG_COLOR_TYPE_RGB;
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) {
+            const uint32_t p = frame.GetPixel(x, y);
+            png.rows.insert(png.rows.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        }
+    auto bytes = ImageTest::WritePng(png);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+TEST_F(GeneratedTiles, ALevelIsDrawnOverTheGeneratedBackground) {
+    CPuzzleSprites realTiles, realGame;
+    ASSERT_GT(realTiles.LoadFolder(*drive, "/gamemode/tile sprites"), 20);
+    ASSERT_GT(realGame.LoadFolder(*drive, "/gamemode/sprites"), 10);
+    SLevelBackground background;
+    {
+        auto file = drive->OpenFile("/gamemode/background1.png", Norv::kModeRead);
+        ASSERT_TRUE(LoadLevelBackground(*file, background));
+    }
+    Plimb::CFont arial;
+    ASSERT_TRUE(arial.Load(*drive, "/system/fonts/arial28"));
+    CPuzzleFont font(arial);
+
+    // The busy test level, its plain blocks shown with one of the generated block looks.
+    std::ifstream in(std::string(BOUNZEL_FIXTURES) + "/levels/busy.bzlevel", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string level = std::regex_replace(text.str(), std::regex("\\bblock\\b"), "block2");
+
+    CSimulation sim(realTiles, realGame);
+    sim.SetSeed(3);
+    ASSERT_TRUE(sim.LoadLevel(level));
+    CLevel& lv = sim.GetLevel();
+    lv.SetBackground(&background);
+    CEntityManager& em = sim.GetEntities();
+    new CDrawStep(em, 0, [&](IPuzzleCanvas& c) { sim.GetLevel().DrawTiles(c); });
+    new CDrawStep(em, 3, [&](IPuzzleCanvas& c) { sim.GetLevel().DrawIce(c); });
+    new CDrawStep(em, 4, [&](IPuzzleCanvas& c) { sim.GetLevel().GetBalls().Draw(c); });
+    new CFloatingTextEntity(em, &font, "Busy", kWhite, 280, 230, 4.0f, 3.5f, true, 12);
+    // A mirror in the first ball's way, so a glow and a turn show up.
+    sim.SchedulePlace(1, 9, 1, 1);
+
+    Norv::CImage frame(640, 480, Norv::BGRA_8888);
+    CPuzzleCanvas canvas(frame);
+    const char* shots = std::getenv("BOUNZEL_PUZZLE_SHOTS");
+    auto bgAt = [&](int x, int y) { return background.palette[background.pixels[static_cast<size_t>(y * 640 + x)]]; };
+    auto tileFrame = [&](const char* name) {
+        return &static_cast<CPuzzleSprite*>(realTiles.Find(name))->GetSprite()->GetFrame(0)->image;
+    };
+    for (uint32_t tick : {0u, 40u, 150u, 400u}) {
+        sim.Run(tick - sim.GetTick());
+        frame.Clear(Norv::CColour(255, 0, 255, 255));  // anything left of this was never drawn
+        em.DrawAll(canvas);
+        if (shots) SaveShot(frame, std::string(shots) + "/puzzle_tick_" + std::to_string(tick) + ".png");
+        int magenta = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) magenta += frame.GetPixel(x, y) == 0xFFFF00FFu;
+        EXPECT_EQ(magenta, 0) << "tick " << tick;
+        // An opaque block is a plain copy of its frame; an empty cell far from the balls'
+        // ways shows the background exactly; a pill shows itself over it.
+        const Norv::CImage* block = tileFrame("block2");
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                ASSERT_EQ(frame.GetPixel(20 * 16 + x, 20 * 16 + y), block->GetPixel(x, y)) << tick;
+                ASSERT_EQ(frame.GetPixel(20 * 5 + x, 20 * 20 + y), bgAt(100 + x, 400 + y)) << tick;
+            }
+        int pillPixels = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) pillPixels += frame.GetPixel(20 * 4 + x, 20 * 3 + y) != bgAt(80 + x, 60 + y);
+        EXPECT_GT(pillPixels, 40) << tick;
+    }
+    // The first ball (from (1, 1), right, speed 3) has moved on: its start cell is clear.
+    int ballPixels = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) ballPixels += frame.GetPixel(20 + x, 20 + y) != bgAt(20 + x, 20 + y);
+    EXPECT_EQ(ballPixels, 0);
 }

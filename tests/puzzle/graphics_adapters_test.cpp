@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -312,4 +313,72 @@ TEST(LevelBackground, UnreadableFileGivesBlackAndSaysSo) {
     ASSERT_TRUE(bg.IsValid());
     for (uint32_t p : bg.palette) ASSERT_EQ(p, 0xFF000000u);
     EXPECT_TRUE(log.Contains("Level background \"bg.png\" could not be read"));
+}
+
+namespace {
+
+// A sprite folder of two 4x4 frames (red, then green) whose hot spot is its centre.
+class SpriteFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder.File("Box.sprite"));
+        std::filesystem::create_directories(folder.File("broken.sprite"));
+        WriteText("Box.sprite/sprite.cfg",
+                  "offset=\n{\n\tx= 50%\n\ty= 50%\n}\nsequences=\n{\n\tlook=\n\t{\n\t\tbasename= f\n"
+                  "\t\tfiletype= png\n\t\tloop= none\n\t\tLength= 1\n\t}\n}\ngame=\n{\n\tcontroller= pill\n}\n");
+        for (int i = 0; i < 2; ++i) {
+            ImageTest::SPngLayout png;
+            png.width = png.height = 4;
+            for (int p = 0; p < 16; ++p) png.rows.insert(png.rows.end(), {uint8_t(i ? 0 : 255), uint8_t(i ? 255 : 0), 0, 255});
+            auto bytes = ImageTest::WritePng(png);
+            WriteText("Box.sprite/f" + std::to_string(i) + ".png", std::string(bytes.begin(), bytes.end()));
+        }
+        drive = std::make_unique<Norv::CDiskDrive>(Norv::CString(folder.Path().c_str()));
+    }
+    void WriteText(const std::string& name, const std::string& text) {
+        std::FILE* f = std::fopen(folder.File(name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ImageTest::CScratchFolder folder;
+    std::unique_ptr<Norv::CDiskDrive> drive;
+};
+
+}  // namespace
+
+TEST_F(SpriteFolderTest, LoadedSpritesDrawTheirViewsThroughTheCanvas) {
+    CPuzzleSprites sprites;
+    EXPECT_EQ(sprites.LoadFolder(*drive, "/"), 1);  // the folder without sprite.cfg is left out
+    IPuzzleSprite* box = sprites.Find("box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetConfig().GetString("game.controller"), "pill");
+    EXPECT_EQ(box->GetFrameCount(), 2);
+    EXPECT_EQ(box->GetWidth(), 4);
+    EXPECT_EQ(box->AlphaAt(-2, -2, 0.0), 255);  // relative to the hot spot
+    EXPECT_EQ(box->AlphaAt(2, 2, 0.0), 0);
+
+    Norv::CImage frame(640, 480, Norv::BGRA_8888);
+    CPuzzleCanvas canvas(frame);
+    auto drawn = [&](CSpriteView view, int x, int y) {
+        frame.Clear(Norv::CColour(0, 0, 0, 255));
+        canvas.DrawSprite(view, x, y, 0.0);
+        return frame.GetPixel(x, y);
+    };
+    CSpriteView view(box);
+    EXPECT_EQ(drawn(view, 100, 50), 0xFFFF0000u);
+    EXPECT_EQ(frame.GetPixel(98, 48), 0xFFFF0000u);  // hot spot in the middle
+    EXPECT_EQ(frame.GetPixel(102, 50), 0xFF000000u);
+    EXPECT_EQ(frame.GetPixel(100, 52), 0xFF000000u);
+    EXPECT_EQ(drawn(view, 0, 0), 0xFFFF0000u);  // clipped at the frame's corner
+    view.Advance();                              // a hand-stepped look (a cracked mirror)
+    EXPECT_EQ(drawn(view, 100, 50), 0xFF00FF00u);
+    view.position = 0;
+    view.alpha = 128;
+    view.mode = kBlendAlpha;
+    EXPECT_EQ(drawn(view, 100, 50), 0xFF7F0000u);
+    view.mode = kBlendAddAlpha;
+    frame.Clear(Norv::CColour(0, 0, 200, 255));
+    canvas.DrawSprite(view, 100, 50, 0.0);
+    EXPECT_EQ(frame.GetPixel(100, 50), 0xFF7F00C8u);
 }
