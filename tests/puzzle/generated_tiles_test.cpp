@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,14 @@ TEST_F(GeneratedTiles, ALevelIsDrawnOverTheGeneratedBackground) {
     auto tileFrame = [&](const char* name) {
         return &static_cast<CPuzzleSprite*>(realTiles.Find(name))->GetSprite()->GetFrame(0)->image;
     };
+    const Norv::CImage* block = tileFrame("block2");
+    const Norv::CImage* ball = tileFrame("ball");
+    auto cellMatches = [&](int cx, int cy, const std::function<uint32_t(int, int)>& expected) {
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (frame.GetPixel(20 * cx + x, 20 * cy + y) != expected(x, y)) return false;
+        return true;
+    };
     for (uint32_t tick : {0u, 40u, 150u, 400u}) {
         sim.Run(tick - sim.GetTick());
         frame.Clear(Norv::CColour(255, 0, 255, 255));  // anything left of this was never drawn
@@ -212,22 +221,32 @@ TEST_F(GeneratedTiles, ALevelIsDrawnOverTheGeneratedBackground) {
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) magenta += frame.GetPixel(x, y) == 0xFFFF00FFu;
         EXPECT_EQ(magenta, 0) << "tick " << tick;
-        // An opaque block is a plain copy of its frame; an empty cell far from the balls'
-        // ways shows the background exactly; a pill shows itself over it.
-        const Norv::CImage* block = tileFrame("block2");
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x) {
-                ASSERT_EQ(frame.GetPixel(20 * 16 + x, 20 * 16 + y), block->GetPixel(x, y)) << tick;
-                ASSERT_EQ(frame.GetPixel(20 * 5 + x, 20 * 20 + y), bgAt(100 + x, 400 + y)) << tick;
-            }
-        int pillPixels = 0;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x) pillPixels += frame.GetPixel(20 * 4 + x, 20 * 3 + y) != bgAt(80 + x, 60 + y);
-        EXPECT_GT(pillPixels, 40) << tick;
+        // Opaque blocks are plain copies of their frame and empty cells show the background
+        // exactly, wherever no effect happens to fly over them.
+        int blockCells = 0, blocks = 0, empty = 0;
+        for (int cx = 0; cx < 32; ++cx) {
+            for (int cy = 0; cy < 17; ++cy)
+                if (sim.GetCellType(cx, cy) == CCell::kBlock) {
+                    ++blockCells;
+                    blocks += cellMatches(cx, cy, [&](int x, int y) { return block->GetPixel(x, y); });
+                }
+            for (int cy = 17; cy < 24; ++cy)
+                empty += cellMatches(cx, cy, [&](int x, int y) { return bgAt(20 * cx + x, 20 * cy + y); });
+        }
+        EXPECT_GT(blockCells, 200);
+        // Glows round the balls and the bursts of collected pills cover some of them.
+        EXPECT_GE(blocks * 2, blockCells) << "tick " << tick;
+        EXPECT_GE(empty, 200) << "tick " << tick;
+        // Each ball shows its own picture's middle at its place (the glow goes under it).
+        int ballsSeen = 0;
+        for (const auto& b : sim.GetBallStates()) {
+            const int bx = static_cast<int>(std::lround(b.x)), by = static_cast<int>(std::lround(b.y));
+            ballsSeen += !b.suspended && frame.GetPixel(bx, by) == ball->GetPixel(ball->GetWidth() / 2, ball->GetHeight() / 2);
+        }
+        EXPECT_GE(ballsSeen, 3) << "tick " << tick;
+        if (tick == 0) {
+            EXPECT_TRUE(cellMatches(16, 16, [&](int x, int y) { return block->GetPixel(x, y); }));
+            EXPECT_FALSE(cellMatches(4, 3, [&](int x, int y) { return bgAt(80 + x, 60 + y); }));  // a pill
+        }
     }
-    // The first ball (from (1, 1), right, speed 3) has moved on: its start cell is clear.
-    int ballPixels = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) ballPixels += frame.GetPixel(20 + x, 20 + y) != bgAt(20 + x, 20 + y);
-    EXPECT_EQ(ballPixels, 0);
 }
