@@ -313,14 +313,16 @@ void CFloatingTextEntity::Draw(IPuzzleCanvas& canvas) {
         return;
     }
     // Wave text: each character fades in by its distance from the start of the line and
-    // bobs on its own phase of the wave.
+    // bobs on its own phase of the wave. It is added to the picture with its alpha: plain
+    // additive drawing would ignore the alpha, so the text would appear all at once and
+    // vanish at the end of its time instead of sweeping in and fading out.
     std::string_view text = m_text.View();
     int offset = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         std::string_view ch = text.substr(i, 1);
         int alpha = std::clamp(std::min(Round(t * 255.0 - offset), fade), 0, 255);
         int dy = Round(std::sin(3.0 * t + offset / 100.0) * 12.0);
-        if (alpha > 0) canvas.DrawText(*m_font, ch, m_x + offset, m_y + dy, m_colour, alpha, kBlendAdd);
+        if (alpha > 0) canvas.DrawText(*m_font, ch, m_x + offset, m_y + dy, m_colour, alpha, kBlendAddAlpha);
         offset += m_font->GetTextWidth(ch);
     }
 }

@@ -1,22 +1,23 @@
 #pragma once
 // Seam: sprites, fonts and the frame being drawn, as the puzzle sees them.
 //
-// The display classes (CSprite, CSpriteInstance, CFont, the 32-bit frame CImage and the
-// renderer) are being written in the graphics and blitter folders. Until they land the
-// puzzle talks to them through these small interfaces:
+// The level, its cells, balls and effects reach the display classes (CSprite,
+// CSpriteInstance, CFont, the 32-bit frame CImage and the renderer) only through these
+// small interfaces, so the same play code runs with pixels and headless; the adapters
+// over the real classes are in graphics_adapters.h:
 //   - IPuzzleSprite      a loaded sprite: its sprite.cfg, opaque flag and frame list.
-//                        CSprite implements it through an adapter that forwards to
-//                        CSprite::GetConfig and the sequence 0 frame list.
+//                        CPuzzleSprite forwards to CSprite::GetConfig and the sequence 0
+//                        frame list.
 //   - IPuzzleSprites     a named collection ("gamemode/tile sprites", "gamemode/sprites").
 //   - CSpriteView        one playing use of a sprite: the fields of CSpriteInstance the
 //                        game logic reads and writes (time offset, alpha, blend mode,
 //                        colour, position, hand-stepped frame). It is a plain value, so
 //                        cells, ice blocks and effects can copy it like the game copies
 //                        sprite instances.
-//   - IPuzzleFont        text metrics of a bitmap font (CFont adapter).
+//   - IPuzzleFont        text metrics of a bitmap font (CPuzzleFont over CFont).
 //   - IPuzzleCanvas      the frame being drawn: raw 32-bit pixels for the background
-//                        blits, and sprite and text drawing that the CImage/CRenderer
-//                        adapter does with CSpriteInstance::Draw and CFont drawing.
+//                        blits, and sprite and text drawing, which CPuzzleCanvas does
+//                        with CSpriteInstance::Draw and CFont::DrawText.
 // Headless runs (tests, the simulation) use CHeadlessSprites, which knows sprites by
 // their descriptions only, and draw nothing or into a recording canvas.
 

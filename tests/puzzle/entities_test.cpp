@@ -298,7 +298,8 @@ TEST(Effects, FloatingTextFadesAndWaves) {
     EXPECT_EQ(canvas.draws[0].text, "Hi");
     EXPECT_EQ(canvas.draws[0].alpha, 128);  // half-way through its fade
     EXPECT_EQ(canvas.draws[1].text, "H");    // wave text goes character by character
-    EXPECT_EQ(canvas.draws[1].mode, kBlendAdd);
+    EXPECT_EQ(canvas.draws[1].mode, kBlendAddAlpha);  // added, and fading with its alpha
+    EXPECT_EQ(canvas.draws[1].alpha, 128);
     EXPECT_EQ(canvas.draws[2].x, 110);
     EXPECT_EQ(canvas.draws[1].y, 300 + static_cast<int>(std::lround(std::sin(3 * 3.75) * 12)));
     host.now = 4.01;
