@@ -229,9 +229,16 @@ CImage8 Busy(int frame, int frames) {
 }  // namespace
 
 void GenerateGameSprites(COutput& out) {
-    out.Sprite(kSprites + "ball glow.sprite", SSprite::Centred(GlowSprite(48, Pal::White, 2.2f)));
+    // Glows that the game tints (the ball's colour, a mirror's hit, place and removal
+    // colours, the pill colours) are coverage sprites: depth 8 takes the caller's colour.
+    {
+        SSprite glow = SSprite::Centred(GlowSprite(48, Pal::White, 2.2f));
+        glow.depth = 8;
+        out.Sprite(kSprites + "ball glow.sprite", glow);
+    }
     {
         SSprite a(MirrorGlow(true), "10", "10"), b(MirrorGlow(false), "10", "10");
+        a.depth = b.depth = 8;
         out.Sprite(kSprites + "mirror a glow.sprite", a);
         out.Sprite(kSprites + "mirror b glow.sprite", b);
     }
@@ -240,7 +247,11 @@ void GenerateGameSprites(COutput& out) {
     out.Sprite(kSprites + "explosion particle.sprite", SSprite::Centred(Debris()));
     out.Sprite(kSprites + "transporter particle.sprite", SSprite::Centred(GlowSprite(8, Rgb(0xB48CFF), 1.5f, 0.8f)));
     out.Sprite(kSprites + "slime particle.sprite", SSprite::Centred(SlimeDrop()));
-    out.Sprite(kSprites + "particle glow.sprite", SSprite::Centred(GlowSprite(6, Pal::White, 1.3f)));
+    {
+        SSprite glow = SSprite::Centred(GlowSprite(6, Pal::White, 1.3f));
+        glow.depth = 8;
+        out.Sprite(kSprites + "particle glow.sprite", glow);
+    }
     out.Sprite(kSprites + "flare.sprite", SSprite::Centred(Flare()));
     out.Sprite(kSprites + "points10.sprite", SSprite::Centred(Points("+10", Pal::Cyan)));
     out.Sprite(kSprites + "points50.sprite", SSprite::Centred(Points("+50", Pal::Amber)));

@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -40,6 +41,21 @@ bool COutput::Png(const std::string& rel, const CIndexed& img) {
     const std::vector<uint8_t> bytes = EncodePng(img);
     if (bytes.empty()) { m_ok = false; return false; }
     return Write(rel, bytes);
+}
+
+// A depth-8 sprite is coverage: the game reads its frames as grey and draws that grey in
+// whatever colour the caller gives (a mirror's glow turns green, red or yellow). The
+// painted frame's brightness times its alpha becomes the grey.
+static CImage8 CoverageFrame(const CImage8& img) {
+    if (img.channels != 4) return img;
+    CImage8 out(img.width, img.height, 4);
+    for (size_t i = 0; i + 3 < img.data.size(); i += 4) {
+        const int bright = std::max({img.data[i], img.data[i + 1], img.data[i + 2]});
+        const uint8_t c = static_cast<uint8_t>((bright * img.data[i + 3] + 127) / 255);
+        out.data[i] = out.data[i + 1] = out.data[i + 2] = c;
+        out.data[i + 3] = 255;
+    }
+    return out;
 }
 
 std::string SpriteConfigText(const SSprite& s) {
@@ -83,7 +99,8 @@ bool COutput::Sprite(const std::string& rel, const SSprite& s) {
     entry.offsetY = s.offsetY;
     for (const SSequence& q : s.sequences)
         for (size_t i = 0; i < q.frames.size(); ++i) {
-            ok = Png(rel + "/" + q.basename + std::to_string(i) + ".png", q.frames[i]) && ok;
+            const CImage8& frame = s.depth == 8 ? CoverageFrame(q.frames[i]) : q.frames[i];
+            ok = Png(rel + "/" + q.basename + std::to_string(i) + ".png", frame) && ok;
             entry.frames.push_back(q.frames[i]);
         }
     m_sheet.push_back(std::move(entry));
