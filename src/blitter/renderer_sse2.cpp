@@ -144,8 +144,21 @@ inline void CoveragePixels(const uint8_t* src, uint8_t* dst, int n, Op op) {
     }
 }
 
+// Scale(d, 255 - alpha of s) + (d AND 0xFF000000) + s without unpacking: blue and red
+// sit in the low bytes of the 16-bit lanes, green and alpha in the high bytes, so each
+// pair is multiplied in place. Blue and red are shifted to the top of their lanes, and
+// the high half of the product is (c x k) >> 8; green and alpha are shifted down, and
+// the low half of the product keeps the wanted byte on top, where the mask leaves it.
+// Alpha's factor is 256, which gives it back unchanged. Shuffles are the scarce kind of
+// instruction in this loop; the shifts and products this uses instead are not.
 inline __m128i ImageNormal4(__m128i d, __m128i s) {
-    return _mm_add_epi32(ScaleEachKeepAlpha(d, Invert(_mm_srli_epi32(s, 24))), s);
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i greenAlpha = _mm_xor_si128(a, _mm_set1_epi32(0x010000FF));  // 255 - a | 256 << 16
+    const __m128i blueRed = _mm_xor_si128(_mm_or_si128(a, _mm_slli_epi32(a, 16)), _mm_set1_epi32(0x00FF00FF));
+    const __m128i br = _mm_mulhi_epu16(_mm_slli_epi16(d, 8), blueRed);
+    const __m128i ga = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(d, 8), greenAlpha),
+                                     _mm_set1_epi32(static_cast<int>(0xFF00FF00u)));
+    return _mm_add_epi32(_mm_or_si128(br, ga), s);
 }
 
 // Opaque runs are short in sprites: copy them with overlapping moves (the copied bytes
