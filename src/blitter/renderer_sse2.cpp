@@ -163,13 +163,26 @@ inline __m128i ImageNormal4(__m128i d, __m128i s) {
 
 // Opaque runs are short in sprites: copy them with overlapping moves (the copied bytes
 // are the same whichever move writes them last), and leave long rows to memcpy.
+// Runs of 4 to 16 pixels, the usual width of a sprite's solid middle, take two or four
+// moves and no loop, so their length decides one branch instead of a loop's count.
 inline void CopyPixels(uint8_t* dst, const uint8_t* src, int n) {
     if (n >= 64) {
         std::memcpy(dst, src, static_cast<size_t>(n) * 4);
-    } else if (n >= 4) {
+    } else if (n > 16) {
         const __m128i tail = Load4(src + (n - 4) * 4);
         for (int i = 0; i + 4 < n; i += 4) Store4(dst + i * 4, Load4(src + i * 4));
         Store4(dst + (n - 4) * 4, tail);
+    } else if (n >= 8) {
+        const int last = (n - 8) * 4;
+        const __m128i a = Load4(src), b = Load4(src + 16), c = Load4(src + last), d = Load4(src + last + 16);
+        Store4(dst, a);
+        Store4(dst + 16, b);
+        Store4(dst + last, c);
+        Store4(dst + last + 16, d);
+    } else if (n >= 4) {
+        const __m128i a = Load4(src), b = Load4(src + (n - 4) * 4);
+        Store4(dst, a);
+        Store4(dst + (n - 4) * 4, b);
     } else if (n >= 2) {
         const __m128i a = LoadPart(src, 2), b = LoadPart(src + (n - 2) * 4, 2);
         StorePart(dst, a, 2);
