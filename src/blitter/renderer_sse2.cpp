@@ -99,6 +99,16 @@ inline void StorePart(uint8_t* p, __m128i v, int n) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
     if (n == 3) Store1(p + 8, _mm_srli_si128(v, 8));
 }
+// Two pairs of pixels in one register, the first pair in the low half; the pairs of a
+// run of two or three pixels overlap, and both are blended at once.
+inline __m128i LoadPairs(const uint8_t* first, const uint8_t* second) {
+    const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)));
+    return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(second)));
+}
+inline void StorePairs(uint8_t* first, uint8_t* second, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(first), v);
+    _mm_storeh_pd(reinterpret_cast<double*>(second), _mm_castsi128_pd(v));
+}
 // Up to four coverage bytes as 32-bit lanes.
 inline __m128i CoveragePart(const uint8_t* p, int n) {
     uint32_t v = p[0];
@@ -111,8 +121,9 @@ inline __m128i CoveragePart(const uint8_t* p, int n) {
 // Applies op(destination, source) to n 32-bit pixels. Every result depends only on its
 // own pixel, so the last group of four may overlap the one before it as long as it is
 // computed from the untouched destination: it is loaded first and stored last. Runs of
-// two or three pixels use two overlapping pairs the same way. This keeps the number of
-// branches that depend on the run length small, which matters on short sprite edges.
+// two or three pixels blend two overlapping pairs in one register the same way. This
+// keeps the number of branches that depend on the run length small, which matters on
+// short sprite edges.
 template <class Op>
 inline void ImagePixels(const uint8_t* src, uint8_t* dst, int n, Op op) {
     if (n >= 4) {
@@ -122,10 +133,8 @@ inline void ImagePixels(const uint8_t* src, uint8_t* dst, int n, Op op) {
         Store4(dst + last, tail);
     } else if (n >= 2) {
         const int last = (n - 2) * 4;
-        const __m128i a = op(LoadPart(dst, 2), LoadPart(src, 2));
-        const __m128i b = op(LoadPart(dst + last, 2), LoadPart(src + last, 2));
-        StorePart(dst, a, 2);
-        StorePart(dst + last, b, 2);
+        const __m128i v = op(LoadPairs(dst, dst + last), LoadPairs(src, src + last));
+        StorePairs(dst, dst + last, v);
     } else {
         Store1(dst, op(Load1(dst), Load1(src)));
     }
