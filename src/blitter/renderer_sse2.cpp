@@ -201,16 +201,16 @@ inline void CopyPixels(uint8_t* dst, const uint8_t* src, int n) {
     }
 }
 
-void ImageMode0(const CRenderer::SCopy& c) {
-    ForEachRun(c, [&](int kind, int s, int d, int n) {
+void ImageMode0(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    ForEachRun(c, runs, [&](int kind, int s, int d, int n) {
         if (kind == CMask::kOpaque)
-            CopyPixels(c.destination + d * 4, c.source + s * 4, n);
+            CopyPixels(destination + d * 4, source + s * 4, n);
         else
-            ImagePixels(c.source + s * 4, c.destination + d * 4, n, &ImageNormal4);
+            ImagePixels(source + s * 4, destination + d * 4, n, &ImageNormal4);
     });
 }
 
-void ImageMode1(const CRenderer::SCopy& c) {
+void ImageMode1(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
     const __m128i alpha32 = _mm_set1_epi32(c.alpha);
     const __m128i keepAlpha = ConstantFactorKeepAlpha(c.alpha);
     auto op = [&](__m128i dv, __m128i sv) {
@@ -218,24 +218,25 @@ void ImageMode1(const CRenderer::SCopy& c) {
         const __m128i s2 = ScaleAll(sv, keepAlpha);
         return _mm_adds_epu8(s2, ScaleEach(dv, Invert(a)));
     };
-    ForEachRun(c, [&](int, int s, int d, int n) { ImagePixels(c.source + s * 4, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { ImagePixels(source + s * 4, destination + d * 4, n, op); });
 }
 
-void ImageMode2(const CRenderer::SCopy& c) {
+void ImageMode2(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
     auto op = [](__m128i dv, __m128i sv) { return _mm_adds_epu8(dv, _mm_and_si128(sv, ColourMask())); };
-    ForEachRun(c, [&](int, int s, int d, int n) { ImagePixels(c.source + s * 4, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { ImagePixels(source + s * 4, destination + d * 4, n, op); });
 }
 
-void ImageMode3(const CRenderer::SCopy& c) {
+void ImageMode3(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
     const __m128i factor = ConstantFactor(c.alpha);
     auto op = [&](__m128i dv, __m128i sv) { return _mm_adds_epu8(dv, ScaleAll(sv, factor)); };
-    ForEachRun(c, [&](int, int s, int d, int n) { ImagePixels(c.source + s * 4, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { ImagePixels(source + s * 4, destination + d * 4, n, op); });
 }
 
 // Kind 2, modes 0 and 1: the coverage (already faded for mode 1) picks between the
 // destination and the colour.
 template <bool faded>
-void CoverageNormalRuns(const CRenderer::SCopy& c) {
+void CoverageNormalRuns(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source,
+                        uint8_t* destination) {
     const __m128i alpha32 = _mm_set1_epi32(c.alpha);
     const __m128i colour = _mm_set1_epi32(static_cast<int>(c.colour));
     const __m128i colourAlpha = _mm_and_si128(colour, AlphaMask());
@@ -245,22 +246,31 @@ void CoverageNormalRuns(const CRenderer::SCopy& c) {
         const __m128i front = _mm_add_epi32(ScaleEach(colour, cov), colourAlpha);
         return _mm_add_epi32(back, front);
     };
-    ForEachRun(c, [&](int, int s, int d, int n) { CoveragePixels(c.source + s, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { CoveragePixels(source + s, destination + d * 4, n, op); });
 }
 
-void CoverageMode0(const CRenderer::SCopy& c) { CoverageNormalRuns<false>(c); }
-void CoverageMode1(const CRenderer::SCopy& c) { CoverageNormalRuns<true>(c); }
+void CoverageMode0(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    CoverageNormalRuns<false>(c, runs, source, destination);
+}
+void CoverageMode1(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    CoverageNormalRuns<true>(c, runs, source, destination);
+}
 
 template <bool faded>
-void CoverageAddRuns(const CRenderer::SCopy& c) {
+void CoverageAddRuns(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source,
+                     uint8_t* destination) {
     const uint32_t k = faded ? Scale(c.colour, static_cast<uint32_t>(c.alpha)) + (c.colour & 0xFF000000u) : c.colour;
     const __m128i colour = _mm_set1_epi32(static_cast<int>(k));
     auto op = [&](__m128i dv, __m128i cov) { return _mm_adds_epu8(dv, ScaleEach(colour, cov)); };
-    ForEachRun(c, [&](int, int s, int d, int n) { CoveragePixels(c.source + s, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { CoveragePixels(source + s, destination + d * 4, n, op); });
 }
 
-void CoverageMode2(const CRenderer::SCopy& c) { CoverageAddRuns<false>(c); }
-void CoverageMode3(const CRenderer::SCopy& c) { CoverageAddRuns<true>(c); }
+void CoverageMode2(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    CoverageAddRuns<false>(c, runs, source, destination);
+}
+void CoverageMode3(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    CoverageAddRuns<true>(c, runs, source, destination);
+}
 
 }  // namespace
 
