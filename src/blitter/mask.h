@@ -45,6 +45,9 @@ public:
     bool IsEmpty() const { return m_lastRow < m_firstRow; }
     // The runs of a row, ending with a run of kind 0 (an empty list outside the mask).
     inline const CRun* GetRuns(int row) const;
+    // The same for a row known to lie in 0..height-1, as every row between the first
+    // and the last row with runs does; the blitter's row loop saves the range check.
+    const CRun* GetRunsInside(int row) const { return m_rows[static_cast<size_t>(row)].data(); }
     // The runs of a row without the terminator.
     int GetRunCount(int row) const;
 

@@ -82,16 +82,14 @@ void DrawRows(CRenderer::TCopyFunction copy, int x, int y, const CImage& source,
         __builtin_prefetch(ahead, 1);
         if (spanBytes >= 64) __builtin_prefetch(ahead + spanBytes, 1);
     }
+    // Every row of the area lies between the mask's first and last rows.
     for (int r = area.top; r <= area.bottom; ++r) {
         if (ahead <= aheadEnd) {
             __builtin_prefetch(ahead, 1);
             if (spanBytes >= 64) __builtin_prefetch(ahead + spanBytes, 1);
             ahead += destinationPitch;
         }
-        job.runs = mask.GetRuns(r - y);
-        job.source = sourceRow;
-        job.destination = destinationRow;
-        copy(job);
+        copy(job, mask.GetRunsInside(r - y), sourceRow, destinationRow);
         sourceRow += sourcePitch;
         destinationRow += destinationPitch;
     }

@@ -19,18 +19,21 @@ public:
     enum EKind { kKindNone = 0, kKindImage = 1, kKindCoverage = 2, kKindCount = 3 };
     enum EMode { kModeNormal = 0, kModeNormalAlpha = 1, kModeAdd = 2, kModeAddAlpha = 3, kModeCount = 4 };
 
-    // The job of one copy function: one row.
+    // What one copy function needs besides its row: the same for every row of a draw.
+    // The row itself (its runs, and the source and destination rows) comes in
+    // arguments, so that it travels in registers; rows written to a job in memory and
+    // read back at once by the callee cost a store-forwarding delay on every row.
     struct SCopy {
-        const CMask::CRun* runs = nullptr;  // ends with a run of kind 0
-        const uint8_t* source = nullptr;    // the source image's row
-        uint8_t* destination = nullptr;     // the destination image's row
         int x = 0;                          // destination column of source column 0
         int clipLeft = 0, clipRight = 0;    // inclusive destination columns
         bool clip = false;                  // whether runs must be clipped
         int alpha = 255;
         uint32_t colour = 0;                // packed colour (kind 2)
     };
-    using TCopyFunction = void (*)(const SCopy& copy);
+    // Draws one row: runs ends with a run of kind 0; source and destination point at
+    // the start of the source image's and the destination image's row.
+    using TCopyFunction = void (*)(const SCopy& copy, const CMask::CRun* runs, const uint8_t* source,
+                                   uint8_t* destination);
     struct STable {
         TCopyFunction functions[kKindCount][kModeCount] = {};
     };

@@ -7,9 +7,16 @@ namespace Plimb {
 
 // Calls visit(kind, sourceColumn, destinationColumn, length) for each run that is left
 // after clipping.
+// Most sprites lie wholly inside the frame: their rows skip the clipping tests (a mask
+// never holds a run of length 0, so nothing is left to check).
 template <class F>
-inline void ForEachRun(const CRenderer::SCopy& c, F&& visit) {
-    for (const CMask::CRun* run = c.runs; run->kind != 0; ++run) {
+inline void ForEachRun(const CRenderer::SCopy& c, const CMask::CRun* runs, F&& visit) {
+    if (!c.clip) {
+        for (const CMask::CRun* run = runs; run->kind != 0; ++run)
+            visit(run->kind, run->start, c.x + run->start, run->length);
+        return;
+    }
+    for (const CMask::CRun* run = runs; run->kind != 0; ++run) {
         int start = c.x + run->start;
         int source = run->start;
         int length = run->length;

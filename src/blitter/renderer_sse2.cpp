@@ -99,6 +99,16 @@ inline void StorePart(uint8_t* p, __m128i v, int n) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
     if (n == 3) Store1(p + 8, _mm_srli_si128(v, 8));
 }
+// Two pairs of pixels in one register, the first pair in the low half; the pairs of a
+// run of two or three pixels overlap, and both are blended at once.
+inline __m128i LoadPairs(const uint8_t* first, const uint8_t* second) {
+    const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)));
+    return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(second)));
+}
+inline void StorePairs(uint8_t* first, uint8_t* second, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(first), v);
+    _mm_storeh_pd(reinterpret_cast<double*>(second), _mm_castsi128_pd(v));
+}
 // Up to four coverage bytes as 32-bit lanes.
 inline __m128i CoveragePart(const uint8_t* p, int n) {
     uint32_t v = p[0];
@@ -111,8 +121,9 @@ inline __m128i CoveragePart(const uint8_t* p, int n) {
 // Applies op(destination, source) to n 32-bit pixels. Every result depends only on its
 // own pixel, so the last group of four may overlap the one before it as long as it is
 // computed from the untouched destination: it is loaded first and stored last. Runs of
-// two or three pixels use two overlapping pairs the same way. This keeps the number of
-// branches that depend on the run length small, which matters on short sprite edges.
+// two or three pixels blend two overlapping pairs in one register the same way. This
+// keeps the number of branches that depend on the run length small, which matters on
+// short sprite edges.
 template <class Op>
 inline void ImagePixels(const uint8_t* src, uint8_t* dst, int n, Op op) {
     if (n >= 4) {
@@ -122,10 +133,8 @@ inline void ImagePixels(const uint8_t* src, uint8_t* dst, int n, Op op) {
         Store4(dst + last, tail);
     } else if (n >= 2) {
         const int last = (n - 2) * 4;
-        const __m128i a = op(LoadPart(dst, 2), LoadPart(src, 2));
-        const __m128i b = op(LoadPart(dst + last, 2), LoadPart(src + last, 2));
-        StorePart(dst, a, 2);
-        StorePart(dst + last, b, 2);
+        const __m128i v = op(LoadPairs(dst, dst + last), LoadPairs(src, src + last));
+        StorePairs(dst, dst + last, v);
     } else {
         Store1(dst, op(Load1(dst), Load1(src)));
     }
@@ -144,19 +153,45 @@ inline void CoveragePixels(const uint8_t* src, uint8_t* dst, int n, Op op) {
     }
 }
 
+// Scale(d, 255 - alpha of s) + (d AND 0xFF000000) + s without unpacking: blue and red
+// sit in the low bytes of the 16-bit lanes, green and alpha in the high bytes, so each
+// pair is multiplied in place. Blue and red are shifted to the top of their lanes, and
+// the high half of the product is (c x k) >> 8; green and alpha are shifted down, and
+// the low half of the product keeps the wanted byte on top, where the mask leaves it.
+// Alpha's factor is 256, which gives it back unchanged. Shuffles are the scarce kind of
+// instruction in this loop; the shifts and products this uses instead are not.
 inline __m128i ImageNormal4(__m128i d, __m128i s) {
-    return _mm_add_epi32(ScaleEachKeepAlpha(d, Invert(_mm_srli_epi32(s, 24))), s);
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i greenAlpha = _mm_xor_si128(a, _mm_set1_epi32(0x010000FF));  // 255 - a | 256 << 16
+    const __m128i blueRed = _mm_xor_si128(_mm_or_si128(a, _mm_slli_epi32(a, 16)), _mm_set1_epi32(0x00FF00FF));
+    const __m128i br = _mm_mulhi_epu16(_mm_slli_epi16(d, 8), blueRed);
+    const __m128i ga = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(d, 8), greenAlpha),
+                                     _mm_set1_epi32(static_cast<int>(0xFF00FF00u)));
+    return _mm_add_epi32(_mm_or_si128(br, ga), s);
 }
 
 // Opaque runs are short in sprites: copy them with overlapping moves (the copied bytes
 // are the same whichever move writes them last), and leave long rows to memcpy.
+// Runs of 4 to 16 pixels, the usual width of a sprite's solid middle, take two or four
+// moves and no loop, so their length decides one branch instead of a loop's count.
 inline void CopyPixels(uint8_t* dst, const uint8_t* src, int n) {
     if (n >= 64) {
         std::memcpy(dst, src, static_cast<size_t>(n) * 4);
-    } else if (n >= 4) {
+    } else if (n > 16) {
         const __m128i tail = Load4(src + (n - 4) * 4);
         for (int i = 0; i + 4 < n; i += 4) Store4(dst + i * 4, Load4(src + i * 4));
         Store4(dst + (n - 4) * 4, tail);
+    } else if (n >= 8) {
+        const int last = (n - 8) * 4;
+        const __m128i a = Load4(src), b = Load4(src + 16), c = Load4(src + last), d = Load4(src + last + 16);
+        Store4(dst, a);
+        Store4(dst + 16, b);
+        Store4(dst + last, c);
+        Store4(dst + last + 16, d);
+    } else if (n >= 4) {
+        const __m128i a = Load4(src), b = Load4(src + (n - 4) * 4);
+        Store4(dst, a);
+        Store4(dst + (n - 4) * 4, b);
     } else if (n >= 2) {
         const __m128i a = LoadPart(src, 2), b = LoadPart(src + (n - 2) * 4, 2);
         StorePart(dst, a, 2);
@@ -166,16 +201,16 @@ inline void CopyPixels(uint8_t* dst, const uint8_t* src, int n) {
     }
 }
 
-void ImageMode0(const CRenderer::SCopy& c) {
-    ForEachRun(c, [&](int kind, int s, int d, int n) {
+void ImageMode0(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    ForEachRun(c, runs, [&](int kind, int s, int d, int n) {
         if (kind == CMask::kOpaque)
-            CopyPixels(c.destination + d * 4, c.source + s * 4, n);
+            CopyPixels(destination + d * 4, source + s * 4, n);
         else
-            ImagePixels(c.source + s * 4, c.destination + d * 4, n, &ImageNormal4);
+            ImagePixels(source + s * 4, destination + d * 4, n, &ImageNormal4);
     });
 }
 
-void ImageMode1(const CRenderer::SCopy& c) {
+void ImageMode1(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
     const __m128i alpha32 = _mm_set1_epi32(c.alpha);
     const __m128i keepAlpha = ConstantFactorKeepAlpha(c.alpha);
     auto op = [&](__m128i dv, __m128i sv) {
@@ -183,24 +218,25 @@ void ImageMode1(const CRenderer::SCopy& c) {
         const __m128i s2 = ScaleAll(sv, keepAlpha);
         return _mm_adds_epu8(s2, ScaleEach(dv, Invert(a)));
     };
-    ForEachRun(c, [&](int, int s, int d, int n) { ImagePixels(c.source + s * 4, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { ImagePixels(source + s * 4, destination + d * 4, n, op); });
 }
 
-void ImageMode2(const CRenderer::SCopy& c) {
+void ImageMode2(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
     auto op = [](__m128i dv, __m128i sv) { return _mm_adds_epu8(dv, _mm_and_si128(sv, ColourMask())); };
-    ForEachRun(c, [&](int, int s, int d, int n) { ImagePixels(c.source + s * 4, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { ImagePixels(source + s * 4, destination + d * 4, n, op); });
 }
 
-void ImageMode3(const CRenderer::SCopy& c) {
+void ImageMode3(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
     const __m128i factor = ConstantFactor(c.alpha);
     auto op = [&](__m128i dv, __m128i sv) { return _mm_adds_epu8(dv, ScaleAll(sv, factor)); };
-    ForEachRun(c, [&](int, int s, int d, int n) { ImagePixels(c.source + s * 4, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { ImagePixels(source + s * 4, destination + d * 4, n, op); });
 }
 
 // Kind 2, modes 0 and 1: the coverage (already faded for mode 1) picks between the
 // destination and the colour.
 template <bool faded>
-void CoverageNormalRuns(const CRenderer::SCopy& c) {
+void CoverageNormalRuns(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source,
+                        uint8_t* destination) {
     const __m128i alpha32 = _mm_set1_epi32(c.alpha);
     const __m128i colour = _mm_set1_epi32(static_cast<int>(c.colour));
     const __m128i colourAlpha = _mm_and_si128(colour, AlphaMask());
@@ -210,22 +246,31 @@ void CoverageNormalRuns(const CRenderer::SCopy& c) {
         const __m128i front = _mm_add_epi32(ScaleEach(colour, cov), colourAlpha);
         return _mm_add_epi32(back, front);
     };
-    ForEachRun(c, [&](int, int s, int d, int n) { CoveragePixels(c.source + s, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { CoveragePixels(source + s, destination + d * 4, n, op); });
 }
 
-void CoverageMode0(const CRenderer::SCopy& c) { CoverageNormalRuns<false>(c); }
-void CoverageMode1(const CRenderer::SCopy& c) { CoverageNormalRuns<true>(c); }
+void CoverageMode0(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    CoverageNormalRuns<false>(c, runs, source, destination);
+}
+void CoverageMode1(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    CoverageNormalRuns<true>(c, runs, source, destination);
+}
 
 template <bool faded>
-void CoverageAddRuns(const CRenderer::SCopy& c) {
+void CoverageAddRuns(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source,
+                     uint8_t* destination) {
     const uint32_t k = faded ? Scale(c.colour, static_cast<uint32_t>(c.alpha)) + (c.colour & 0xFF000000u) : c.colour;
     const __m128i colour = _mm_set1_epi32(static_cast<int>(k));
     auto op = [&](__m128i dv, __m128i cov) { return _mm_adds_epu8(dv, ScaleEach(colour, cov)); };
-    ForEachRun(c, [&](int, int s, int d, int n) { CoveragePixels(c.source + s, c.destination + d * 4, n, op); });
+    ForEachRun(c, runs, [&](int, int s, int d, int n) { CoveragePixels(source + s, destination + d * 4, n, op); });
 }
 
-void CoverageMode2(const CRenderer::SCopy& c) { CoverageAddRuns<false>(c); }
-void CoverageMode3(const CRenderer::SCopy& c) { CoverageAddRuns<true>(c); }
+void CoverageMode2(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    CoverageAddRuns<false>(c, runs, source, destination);
+}
+void CoverageMode3(const CRenderer::SCopy& c, const CMask::CRun* runs, const uint8_t* source, uint8_t* destination) {
+    CoverageAddRuns<true>(c, runs, source, destination);
+}
 
 }  // namespace
 
