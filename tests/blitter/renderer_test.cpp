@@ -237,3 +237,57 @@ TEST(Renderer, OpaqueBackgroundsDrawLikeAnyOtherImage) {
             }
     }
 }
+
+// Long runs take other code paths than the random test's mostly short ones (overlapping
+// moves for 4-16 opaque pixels, loops beyond): every run length up to 70, opaque,
+// translucent and opaque with soft ends, in every mode, both paths.
+TEST(Renderer, FastFunctionsEqualThePlainOnesForEveryRunLength) {
+    std::mt19937 rng(777);
+    for (int length = 1; length <= 70; ++length)
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            const int w = length + 4;
+            CImage src(w, 2, BGRA_8888), shape(w, 2, BGRA_8888);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int i = x - 2;
+                    int a = 0;
+                    if (i >= 0 && i < length) {
+                        const bool edge = i < 2 || i >= length - 2;
+                        a = pattern == 0 ? 255 : pattern == 1 ? 1 + static_cast<int>(rng() % 254) : (edge ? 90 : 255);
+                    }
+                    const uint32_t r = rng() % (a + 1), g = rng() % (a + 1), b = rng() % (a + 1);
+                    src.SetPixel(x, y, (static_cast<uint32_t>(a) << 24) | (r << 16) | (g << 8) | b);
+                    shape.SetPixel(x, y, static_cast<uint32_t>(a) << 24);
+                }
+            CMask mask;
+            mask.Build(shape, &CMask::ClassifyImage);
+            for (int mode = 0; mode < 4; ++mode)
+                for (int alpha : {255, 100})
+                    for (int offset : {0, 3})
+                        for (bool clipped : {true, false}) {
+                            const int dw = w + 8;
+                            CImage plain(dw, 4, BGRA_8888), fast(dw, 4, BGRA_8888);
+                            for (int y = 0; y < 4; ++y)
+                                for (int x = 0; x < dw; ++x) {
+                                    const uint32_t p = rng();
+                                    plain.SetPixel(x, y, p);
+                                    fast.SetPixel(x, y, p);
+                                }
+                            if (clipped) {
+                                CRenderer::DrawWith(CRenderer::PlainTable(), offset, 1, src, plain, plain.GetClipRect(),
+                                                    mask, 1, mode, alpha, 0);
+                                CRenderer::DrawWith(CRenderer::FastTable(), offset, 1, src, fast, fast.GetClipRect(),
+                                                    mask, 1, mode, alpha, 0);
+                            } else {
+                                CRenderer::DrawUnclippedWith(CRenderer::PlainTable(), offset, 1, src, plain, mask, 1,
+                                                             mode, alpha, 0);
+                                CRenderer::DrawUnclippedWith(CRenderer::FastTable(), offset, 1, src, fast, mask, 1,
+                                                             mode, alpha, 0);
+                            }
+                            for (int y = 0; y < 4; ++y)
+                                ASSERT_EQ(0, std::memcmp(plain.GetRow(y), fast.GetRow(y), static_cast<size_t>(dw) * 4))
+                                    << "length " << length << " pattern " << pattern << " mode " << mode << " alpha "
+                                    << alpha << " offset " << offset << (clipped ? " clipped" : " unclipped");
+                        }
+        }
+}
