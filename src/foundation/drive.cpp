@@ -162,7 +162,12 @@ bool CDiskDrive::List(CArray<SDriveEntry>& entries, bool folders, bool files) {
     closedir(dir);
     // Host order is arbitrary; a sorted listing keeps archives and menus reproducible.
     std::sort(entries.begin(), entries.end(),
-              [](const SDriveEntry& a, const SDriveEntry& b) { return CompareNatural(a.name, b.name) < 0; });
+              [](const SDriveEntry& a, const SDriveEntry& b) {
+                  // Names that differ only in case (possible on this host) fall back to byte
+                  // order, so the listing never depends on the host's order.
+                  int c = CompareNatural(a.name, b.name);
+                  return c != 0 ? c < 0 : a.name < b.name;
+              });
     return true;
 }
 

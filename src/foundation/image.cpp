@@ -416,41 +416,36 @@ void CImage::SetPixel(int x, int y, uint32_t colour) {
     m_descriptor.Write(GetRow(y) + static_cast<ptrdiff_t>(x) * GetBytesPerPixel(), colour, GetPalette());
 }
 
-bool CImage::Load(CFile& file, int format, bool recreate) {
+// The codec for a file by its extension, or the error that says why there is none.
+static CImage::CCodec* CodecFor(CFile& file, bool saving, int& error) {
     if (!file.IsOpen()) {
-        m_error = kErrorRead;
-        return false;
+        error = CImage::kErrorRead;
+        return nullptr;
     }
     CString extension;
     if (!GetLowerExtension(file.GetPath(), extension)) {
-        m_error = kErrorNotPossible;
-        return false;
+        error = CImage::kErrorNotPossible;
+        return nullptr;
     }
-    CCodec* codec = FindCodec(extension);
-    if (!codec || !codec->CanLoad()) {
-        m_error = kErrorNoCodec;
-        return false;
+    CImage::CCodec* codec = CImage::FindCodec(extension);
+    if (!codec || !(saving ? codec->CanSave() : codec->CanLoad())) {
+        error = CImage::kErrorNoCodec;
+        return nullptr;
     }
+    return codec;
+}
+
+bool CImage::Load(CFile& file, int format, bool recreate) {
+    CCodec* codec = CodecFor(file, false, m_error);
+    if (!codec) return false;
     int result = codec->Load(file, *this, recreate, format);
     m_error = result ? kErrorRead : kErrorNone;
     return result == 0;
 }
 
 bool CImage::Save(CFile& file) {
-    if (!file.IsOpen()) {
-        m_error = kErrorRead;
-        return false;
-    }
-    CString extension;
-    if (!GetLowerExtension(file.GetPath(), extension)) {
-        m_error = kErrorNotPossible;
-        return false;
-    }
-    CCodec* codec = FindCodec(extension);
-    if (!codec || !codec->CanSave()) {
-        m_error = kErrorNoCodec;
-        return false;
-    }
+    CCodec* codec = CodecFor(file, true, m_error);
+    if (!codec) return false;
     m_error = codec->Save(file, *this);
     return m_error == kErrorNone;
 }

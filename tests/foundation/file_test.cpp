@@ -124,6 +124,11 @@ TEST(DiskDrive, MakeDirListAndWriteModes) {
     EXPECT_EQ(names, (std::vector<std::string>{"b/", "empty.txt", "file2.txt", "file10.txt"}));
     EXPECT_TRUE(drive.List(entries, false, true));
     EXPECT_EQ(entries.GetSize(), 3u);
+    dir.Put("a/File2.txt", "z");  // differs only in case: byte order decides
+    EXPECT_TRUE(drive.List(entries, false, true));
+    ASSERT_EQ(entries.GetSize(), 4u);
+    EXPECT_EQ(entries[1].name, "File2.txt");
+    EXPECT_EQ(entries[2].name, "file2.txt");
 
     // Without open-always/create bits a missing file stays missing.
     EXPECT_FALSE(drive.OpenFile("nothere.txt", kFileWrite)->IsOpen());
