@@ -198,6 +198,16 @@ bool Encode(SEncodeJob& job) {
     return true;
 }
 
+// Our error manager for a decompress or compress object: errors jump back to the codec
+// and messages are kept for the log instead of going to the terminal.
+jpeg_error_mgr* InstallErrors(SErrorManager& errors) {
+    std::memset(&errors, 0, sizeof errors);
+    jpeg_error_mgr* manager = jpeg_std_error(&errors.base);
+    errors.base.error_exit = &OnErrorExit;
+    errors.base.output_message = &OnOutputMessage;
+    return manager;
+}
+
 }  // namespace
 
 int CImageCodecJpg::Load(CFile& file, CImage& image, bool recreate, int format) {
@@ -205,10 +215,7 @@ int CImageCodecJpg::Load(CFile& file, CImage& image, bool recreate, int format) 
     jpeg_decompress_struct info;
     std::memset(&info, 0, sizeof info);
     SErrorManager errors;
-    std::memset(&errors, 0, sizeof errors);
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = &OnErrorExit;
-    errors.base.output_message = &OnOutputMessage;
+    info.err = InstallErrors(errors);
     auto source = std::make_unique<SSource>();
     source->base.init_source = &InitSource;
     source->base.fill_input_buffer = &FillInput;
@@ -243,10 +250,7 @@ int CImageCodecJpg::Save(CFile& file, const CImage& image) {
     jpeg_compress_struct info;
     std::memset(&info, 0, sizeof info);
     SErrorManager errors;
-    std::memset(&errors, 0, sizeof errors);
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = &OnErrorExit;
-    errors.base.output_message = &OnOutputMessage;
+    info.err = InstallErrors(errors);
     auto destination = std::make_unique<SDestination>();
     destination->base.init_destination = &InitDestination;
     destination->base.empty_output_buffer = &EmptyOutput;

@@ -8,18 +8,6 @@
 using namespace Bounzel;
 using namespace BounzelTest;
 
-namespace {
-// Runs until the condition holds; returns the tick, or 0 when it never did.
-template <class F>
-uint32_t RunUntil(CSimulation& sim, uint32_t limit, F cond) {
-    for (uint32_t i = 0; i < limit; ++i) {
-        if (!sim.Tick()) return 0;
-        if (cond()) return sim.GetTick();
-    }
-    return 0;
-}
-}  // namespace
-
 TEST(Ball, SpeedTwoReachesTheNextCentreAfterTwentyTicks) {
     CSimulation sim;
     ASSERT_TRUE(sim.LoadLevel(LevelText({{5, "_,ball"}})));

@@ -11,14 +11,6 @@ using namespace Bounzel;
 using namespace BounzelTest;
 
 namespace {
-template <class F>
-uint32_t RunUntil(CSimulation& sim, uint32_t limit, F cond) {
-    for (uint32_t i = 0; i < limit; ++i) {
-        if (!sim.Tick()) return 0;
-        if (cond()) return sim.GetTick();
-    }
-    return 0;
-}
 
 std::vector<uint32_t> SoundTicks(const CSimulation& sim, const std::string& name) {
     std::vector<uint32_t> out;

@@ -76,4 +76,14 @@ public:
     std::string text;
 };
 
+// Ticks until the condition holds; returns the tick, or 0 when it never did or the run ended.
+template <class F>
+uint32_t RunUntil(Bounzel::CSimulation& sim, uint32_t limit, F cond) {
+    for (uint32_t i = 0; i < limit; ++i) {
+        if (!sim.Tick()) return 0;
+        if (cond()) return sim.GetTick();
+    }
+    return 0;
+}
+
 }  // namespace BounzelTest
