@@ -88,14 +88,14 @@ void CGame::Init() {
     m_verboseLog = startup.GetBool("verboselog");
     GetRootDrive();
     GetTimeLine();
-    // Seam: the fonts "system", "arial28", "title" and "smallarial" load here from "system/fonts"
-    // on the assets drive.
+    // TODO(screens): load the fonts "system", "arial28", "title" and "smallarial" here from
+    // "system/fonts" on the assets drive.
     m_cursorSprite = LoadSprite(GetAssetsDrive(), "/system/mousecursor.sprite");
     m_busySprite = LoadSprite(GetAssetsDrive(), "/system/cd.sprite");
     m_showFps = startup.GetBool("showfps");
     m_hiScores.Clear();
     ReadHiScores(m_hiScores);
-    // Seam: the tables "bznormal" and "bzkid" load themselves from m_hiScores here.
+    // TODO(screens): the tables "bznormal" and "bzkid" load themselves from m_hiScores here.
     m_input.SetMouseSamplePeriod(startup.GetDouble("mousesample", CInputState::kDefaultSamplePeriod));
     LoadSound("buttonpress");
     LoadSound("error");
@@ -400,7 +400,8 @@ void CGame::StartPendingTransition() {
 }
 
 void CGame::DrawOverlay(Norv::CImage& image, bool busy) {
-    // Seam: with "showfps" the line "FPS %#.3g" is drawn here in the "system" font, shadow first.
+    // TODO(screens): with "showfps", draw the line "FPS %#.3g" here in the "system" font,
+    // shadow first.
     if ((m_fullRedraw || busy) && m_busySprite)
         m_busySprite->DrawFrameCentred(image, 0, kScreenWidth / 2, kScreenHeight / 2);
 }
@@ -445,8 +446,8 @@ Norv::CString CGame::TakeScreenshot() {
 
 bool CGame::SaveHiScores() {
     Norv::LogLine("Writing high score tables");
-    // Seam: the tables "bznormal" and "bzkid" store themselves into m_hiScores here. Keys of
-    // the file that no table claims stay as they were read.
+    // TODO(screens): the tables "bznormal" and "bzkid" store themselves into m_hiScores
+    // here. Keys of the file that no table claims stay as they were read.
     return WriteHiScores(m_hiScores);
 }
 

@@ -4,10 +4,11 @@
 // levels, the timeline of delayed messages and the frame-rate figures, and runs the main
 // loop until the mode stack is empty.
 //
-// Pieces that come with other parts of the game plug in where their comments say: the
-// display (through CDisplayPort), the render thread, fonts and the frame-rate line,
-// cursor and busy sprites, sound effects, music, high-score tables, the pause screen,
-// screen transitions, screenshots and the archives behind the assets and levels drives.
+// Pieces that come with other parts of the game plug in where their comments say (those
+// still to come are marked TODO(screens)): the display (through IDisplayPort), the render
+// thread, fonts and the frame-rate line, cursor and busy sprites, sound effects, music,
+// high-score tables, the pause screen, screen transitions, screenshots and the archives
+// behind the assets and levels drives.
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,7 @@ class CTimeLine;
 
 namespace Bounzel {
 
-class CDisplayPort;
+class IDisplayPort;
 
 class CGame : public Norv::CHandleObject {
 public:
@@ -126,8 +127,8 @@ public:
     void SetPauseModeFactory(FPauseModeFactory factory) { m_pauseModeFactory = std::move(factory); }
 
     // ------------------------------------------------------------------ display
-    void SetDisplayPort(CDisplayPort* port) { m_display = port; }
-    CDisplayPort* GetDisplayPort() const { return m_display; }
+    void SetDisplayPort(IDisplayPort* port) { m_display = port; }
+    IDisplayPort* GetDisplayPort() const { return m_display; }
     // Asks for a new video mode, applied at the end of the frame.
     void RequestDisplayChange(bool fullscreen, int depth);
     bool IsDisplayChangeRequested() const { return m_displayChangeRequested; }
@@ -201,7 +202,7 @@ private:
     FPauseModeFactory m_pauseModeFactory;
 
     // The display and what is asked of it at the end of a frame.
-    CDisplayPort* m_display = nullptr;
+    IDisplayPort* m_display = nullptr;
     bool m_displayChangeRequested = false;
     bool m_requestedFullscreen = false;
     int m_requestedDepth = 32;

@@ -121,7 +121,7 @@ private:
 
 // A display that never fails unless told to, and counts what it was asked to do. The
 // picture it hands out is never looked at: the modes under test only count draws.
-class CFakeDisplay : public Bounzel::CDisplayPort {
+class CFakeDisplay : public Bounzel::IDisplayPort {
 public:
     bool SetDisplay(bool fullscreen, int width, int height, int depth, bool again) override {
         calls.push_back(std::to_string(fullscreen) + " " + std::to_string(width) + "x" + std::to_string(height) +
