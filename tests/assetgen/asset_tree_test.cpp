@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 
 #include "foundation/config.h"
 #include "generator.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using namespace AssetGen;
@@ -33,10 +33,10 @@ namespace {
 const fs::path& Tree() {
     static fs::path tree = [] {
         if (const char* env = std::getenv("ASSETGEN_TREE"); env && fs::exists(fs::path(env) / "assets")) return fs::path(env);
-        fs::path dir = fs::temp_directory_path() / ("assetgen-test-" + std::to_string(::getpid()));
-        COutput out(dir.string(), true);
+        static BounzelTest::CScratchFolder own("bounzel_assetgen_tree");  // removed at exit
+        COutput out(own.Path().string(), true);
         EXPECT_TRUE(GenerateAll(out));
-        return dir;
+        return own.Path();
     }();
     return tree;
 }
@@ -616,15 +616,12 @@ TEST(AssetTree, CreditsUseEveryCommandAndNameFilesThatExist) {
 }
 
 TEST(AssetTree, TwoRunsWriteTheSameBytes) {
-    const fs::path second = fs::temp_directory_path() / ("assetgen-again-" + std::to_string(::getpid()));
-    {
-        COutput out(second.string(), true);
-        ASSERT_TRUE(GenerateAll(out));
-        for (const std::string& rel : out.Files())
-            EXPECT_TRUE(ReadAll(Tree() / rel) == ReadAll(second / rel)) << rel << " differs between runs";
-    }
-    std::error_code ec;
-    fs::remove_all(second, ec);
+    // A whole second tree: removed however the test ends.
+    BounzelTest::CScratchFolder second("bounzel_assetgen_again");
+    COutput out(second.Path().string(), true);
+    ASSERT_TRUE(GenerateAll(out));
+    for (const std::string& rel : out.Files())
+        EXPECT_TRUE(ReadAll(Tree() / rel) == ReadAll(second / rel)) << rel << " differs between runs";
 }
 
 TEST(PackPieces, SplashBackgroundAndMusicFollowTheirParameters) {

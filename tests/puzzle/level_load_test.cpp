@@ -10,6 +10,7 @@
 
 #include "puzzle/simulation.h"
 #include "puzzle_test_util.h"
+#include "support/scratch_folder.h"
 
 using namespace Bounzel;
 using namespace BounzelTest;
@@ -204,7 +205,8 @@ TEST(LevelLoad, FixtureFilesLoad) {
 
 TEST(LevelLoad, HeadlessSpritesFromSpriteFolders) {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("bounzel_sprites_" + std::to_string(std::random_device{}()));
+    CScratchFolder scratch("bounzel_sprites");
+    const fs::path root = scratch.Path();
     fs::create_directories(root / "tiles" / "mirror a.sprite");
     fs::create_directories(root / "tiles" / "gem.sprite");
     fs::create_directories(root / "tiles" / "broken.sprite");
@@ -230,5 +232,4 @@ TEST(LevelLoad, HeadlessSpritesFromSpriteFolders) {
     EXPECT_EQ(sim.GetLevel().GetCell(0, 0).points, 25);
     EXPECT_EQ(sim.GetCellType(1, 0), CCell::kMirrorA);
     EXPECT_EQ(tiles.LoadFolder(drive, "missing"), 0);
-    fs::remove_all(root);
 }
