@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "foundation/output_stream.h"
 #include "graphics/sprite_instance.h"
+#include "scene/sprite_folders.h"
 
 namespace Bounzel {
 
@@ -58,22 +59,12 @@ CSpriteAdapter& CSpriteFolder::Add(std::string_view name, CSpriteRef sprite) {
 
 int CSpriteFolder::LoadFolder(Norv::CDrive& drive, const Norv::CString& folder) {
     Norv::CArray<Norv::CString> names;
-    {
-        Norv::CDirectoryScope scope(drive, folder);
-        if (!scope) {
-            Norv::LogLine(Norv::CString::Formatted("Sprites: no folder \"%s\"", folder.c_str()).View());
-            return 0;
-        }
-        Norv::CArray<Norv::SDriveEntry> entries;
-        drive.List(entries, true, false);
-        for (const auto& entry : entries)
-            if (entry.isFolder && entry.name.EndsWithNoCase(".sprite")) names.Add(entry.name);
-    }
+    if (!ListSpriteFolders(drive, folder, names)) return 0;
     int added = 0;
     for (const auto& name : names) {
         CSpriteRef sprite = LoadSprite(drive, folder + "/" + name);
         if (!sprite->IsLoaded()) continue;
-        Add(name.Left(name.GetLength() - 7).View(), std::move(sprite));
+        Add(SpriteNameOf(name).View(), std::move(sprite));
         ++added;
     }
     return added;

@@ -2,6 +2,7 @@
 
 #include "foundation/file.h"
 #include "foundation/output_stream.h"
+#include "scene/sprite_folders.h"
 
 namespace Bounzel {
 
@@ -28,21 +29,16 @@ CHeadlessSprite& CHeadlessSprites::AddTile(std::string_view name, std::string_vi
 }
 
 int CHeadlessSprites::LoadFolder(Norv::CDrive& drive, const Norv::CString& folder) {
+    Norv::CArray<Norv::CString> folders;
+    if (!ListSpriteFolders(drive, folder, folders)) return 0;
     Norv::CDirectoryScope scope(drive, folder);
-    if (!scope) {
-        Norv::LogLine(Norv::CString::Formatted("Sprites: no folder \"%s\"", folder.c_str()).View());
-        return 0;
-    }
-    Norv::CArray<Norv::SDriveEntry> entries;
-    drive.List(entries, true, false);
+    if (!scope) return 0;
     int added = 0;
-    for (const auto& entry : entries) {
-        if (!entry.isFolder || !entry.name.EndsWithNoCase(".sprite")) continue;
-        const Norv::CString name = entry.name.Left(entry.name.GetLength() - 7);
-        auto file = drive.OpenFile(entry.name + "/sprite.cfg", Norv::kModeRead);
+    for (const auto& spriteFolder : folders) {
+        auto file = drive.OpenFile(spriteFolder + "/sprite.cfg", Norv::kModeRead);
         // A description is a few hundred bytes; anything huge is not one.
         if (!file->IsOpen() || file->GetSize() > 1024 * 1024) {
-            Norv::LogLine(Norv::CString::Formatted("Sprites: \"%s\" has no readable sprite.cfg", entry.name.c_str())
+            Norv::LogLine(Norv::CString::Formatted("Sprites: \"%s\" has no readable sprite.cfg", spriteFolder.c_str())
                               .View());
             continue;
         }
@@ -60,7 +56,7 @@ int CHeadlessSprites::LoadFolder(Norv::CDrive& drive, const Norv::CString& folde
         }
         cfg.PopFrame();
         if (!filetype.IsEmpty()) {
-            Norv::CDirectoryScope inner(drive, entry.name);
+            Norv::CDirectoryScope inner(drive, spriteFolder);
             Norv::CArray<Norv::SDriveEntry> files;
             if (inner) drive.List(files, false, true);
             for (const auto& f : files) {
@@ -70,7 +66,7 @@ int CHeadlessSprites::LoadFolder(Norv::CDrive& drive, const Norv::CString& folde
                     ++frames;
             }
         }
-        auto& slot = m_sprites[name];
+        auto& slot = m_sprites[SpriteNameOf(spriteFolder)];
         slot = std::make_unique<CHeadlessSprite>(cfg, frames, 20, 20);
         ++added;
     }

@@ -211,3 +211,24 @@ TEST_F(SpriteFolderTest, LoadedSpritesDrawTheirViewsThroughTheCanvas) {
     canvas.DrawSprite(view, 100, 50, 0.0);
     EXPECT_EQ(frame.GetPixel(100, 50), 0xFF7F00C8u);
 }
+
+TEST_F(SpriteFolderTest, LoadedAndHeadlessCollectionsFindTheSameSprites) {
+    CSpriteFolder loaded;
+    CHeadlessSprites headless;
+    EXPECT_EQ(loaded.LoadFolder(*drive, "/"), 1);
+    EXPECT_EQ(headless.LoadFolder(*drive, "/"), 1);  // broken.sprite has no sprite.cfg
+    const ISpriteCollection* collections[] = {&loaded, &headless};
+    for (const ISpriteCollection* sprites : collections) {
+        const ISprite* box = sprites->Find("BOX");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetFrameCount(), 2);
+        EXPECT_EQ(box->GetConfig().GetString("game.controller"), "pill");
+        EXPECT_EQ(sprites->Find("broken"), nullptr);
+    }
+    // A folder that is not there adds nothing, and the drive stays where it was.
+    EXPECT_EQ(loaded.LoadFolder(*drive, "/missing"), 0);
+    EXPECT_EQ(headless.LoadFolder(*drive, "/missing"), 0);
+    EXPECT_EQ(loaded.GetCount(), 1u);
+    EXPECT_EQ(headless.GetCount(), 1u);
+    EXPECT_EQ(headless.LoadFolder(*drive, "/"), 1);
+}
