@@ -8,6 +8,24 @@
 
 namespace Bounzel {
 
+namespace {
+
+// Calls move(bytes done so far) until count bytes have moved; an interrupted call is
+// repeated, and the end of the file or an error stops it.
+template <class TMove>
+size_t MoveAll(size_t count, TMove move) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = move(done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+}  // namespace
+
 bool CHostFile::Open(const std::string& path, const SHostOpenMode& mode) {
     Close();
     int flags = mode.read && mode.write ? O_RDWR : mode.write ? O_WRONLY : O_RDONLY;
@@ -53,27 +71,13 @@ bool CHostFile::Close() {
 size_t CHostFile::Read(void* buffer, size_t count) {
     if (m_fd < 0) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::read(m_fd, out + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    return MoveAll(count, [&](size_t done) { return ::read(m_fd, out + done, count - done); });
 }
 
 size_t CHostFile::Write(const void* buffer, size_t count) {
     if (m_fd < 0) return 0;
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(m_fd, in + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    return MoveAll(count, [&](size_t done) { return ::write(m_fd, in + done, count - done); });
 }
 
 bool CHostFile::Seek(int64_t offset, EHostSeek origin) {
