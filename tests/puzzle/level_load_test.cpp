@@ -9,6 +9,7 @@
 #include <random>
 
 #include "puzzle/simulation.h"
+#include "puzzle/standard_sprites.h"
 #include "puzzle_test_util.h"
 
 using namespace Bounzel;
@@ -50,7 +51,7 @@ TEST(LevelLoad, CaretTakesTheNextCharacterLiterally) {
     CHeadlessSprites tiles;
     tiles.AddTile("a,b", "pill");
     tiles.AddTile("c^d", "block");
-    auto game = CHeadlessSprites::MakeStandardGameSprites();
+    auto game = MakeStandardGameSprites();
     CSimulation sim(tiles, *game);
     ASSERT_TRUE(sim.LoadLevel(LevelText({{0, "a^,b,c^^d"}})));
     EXPECT_EQ(sim.GetCellType(0, 0), CCell::kPill);
@@ -65,7 +66,7 @@ TEST(LevelLoad, TileControllersComeFromTheSpriteDescription) {
     tiles.Add("edge?", "game=\n{\ncontroller= \"\"\n}\n");
     tiles.AddTile("hot", "FIRE");
     tiles.AddTile("goo", "slime");
-    auto game = CHeadlessSprites::MakeStandardGameSprites();
+    auto game = MakeStandardGameSprites();
     CSimulation sim(tiles, *game);
     ASSERT_TRUE(sim.LoadLevel(LevelText({{0, "plain,odd,big pill,edge?,hot,goo"}})));
     CLevel& level = sim.GetLevel();
@@ -224,7 +225,7 @@ TEST(LevelLoad, HeadlessSpritesFromSpriteFolders) {
     ASSERT_NE(tiles.Find("MIRROR A"), nullptr);
     EXPECT_EQ(tiles.Find("mirror a")->GetFrameCount(), 2);
     EXPECT_TRUE(tiles.Find("gem")->IsOpaque());
-    auto game = CHeadlessSprites::MakeStandardGameSprites();
+    auto game = MakeStandardGameSprites();
     CSimulation sim(tiles, *game);
     ASSERT_TRUE(sim.LoadLevel(LevelText({{0, "gem,mirror a"}})));
     EXPECT_EQ(sim.GetLevel().GetCell(0, 0).points, 25);
