@@ -12,11 +12,11 @@
 
 using namespace Bounzel;
 
+static const char* const kBusyLevel = BOUNZEL_FIXTURES "/levels/busy.bzlevel";
+
+// The level's text, or empty when the fixture cannot be read.
 static std::string ReadBusyLevel() {
-    // The fixture lives in the source tree beside this file's folder.
-    std::string here = __FILE__;
-    std::string root = here.substr(0, here.rfind("/bench/"));
-    std::ifstream in(root + "/tests/fixtures/levels/busy.bzlevel", std::ios::binary);
+    std::ifstream in(kBusyLevel, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -25,6 +25,11 @@ static std::string ReadBusyLevel() {
 // A sixty-second level: 6000 ticks.
 static void BM_BusyLevelSixtySeconds(benchmark::State& state) {
     const std::string text = ReadBusyLevel();
+    // An empty text would load as a blank level that ends at once and measure nothing.
+    if (text.empty()) {
+        state.SkipWithError((std::string("cannot read ") + kBusyLevel).c_str());
+        return;
+    }
     int64_t ticks = 0;
     for (auto _ : state) {
         CSimulation sim;

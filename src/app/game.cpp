@@ -13,6 +13,7 @@
 #include "foundation/archive_drive.h"
 #include "foundation/progress_line.h"
 #include "foundation/output_stream.h"
+#include "platform/host_clock.h"
 #include "sound/soundtrack_manager.h"
 #include "timing/time_line.h"
 
@@ -425,9 +426,8 @@ Norv::CString CGame::TakeScreenshot() {
     Norv::CDiskDrive drive("");
     drive.MakeDir("screenshots");
     if (!drive.ChangeDir("screenshots")) return Norv::CString();
-    std::time_t now = std::time(nullptr);
     struct tm local {};
-    localtime_r(&now, &local);
+    HostLocalTime(local);
     Norv::CString name = ScreenshotName(local, GetGameClock().GetTicks());
     Norv::CImage* image = m_display->LockShownFrame();
     if (!image) return Norv::CString();

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/output_stream.h"
+#include "platform/host_folders.h"
 
 namespace Norv {
 
@@ -1010,13 +1010,13 @@ bool BuildArchiveFromFolder(const CString& archivePath, const CString& type, con
     ok = builder.Finish(false) && ok;
     if (ok) out.Flush();
     out.Close();
-    if (ok && std::rename(temporary.GetText(), archivePath.GetText()) != 0) {
+    if (ok && !Bounzel::HostRenameFile(temporary.ToStdString(), archivePath.ToStdString())) {
         LogLine(CString::Formatted("Cannot build \"%s\": renaming \"%s\" failed", archivePath.GetText(),
                                    temporary.GetText()).View());
         ok = false;
     }
     if (!ok) {
-        std::remove(temporary.GetText());
+        Bounzel::HostRemoveFile(temporary.ToStdString());
         LogLine(CString::Formatted("Building \"%s\" failed", archivePath.GetText()).View());
         return false;
     }

@@ -1,10 +1,10 @@
 #include "foundation/config.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "foundation/output_stream.h"
+#include "platform/host_folders.h"
 
 namespace Norv {
 
@@ -407,13 +407,13 @@ bool CConfig::WriteFileSafely(const CString& path) const {
     {
         CDiskFile file(temp, kModeWriteNew);
         if (!Write(file, true, false)) {
-            std::remove(temp.GetText());
+            Bounzel::HostRemoveFile(temp.ToStdString());
             return false;
         }
         file.Flush();
     }
-    if (std::rename(temp.GetText(), path.GetText()) != 0) {
-        std::remove(temp.GetText());
+    if (!Bounzel::HostRenameFile(temp.ToStdString(), path.ToStdString())) {
+        Bounzel::HostRemoveFile(temp.ToStdString());
         return false;
     }
     return true;

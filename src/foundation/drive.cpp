@@ -1,12 +1,9 @@
 #include "foundation/drive.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <vector>
+
+#include "platform/host_folders.h"
 
 namespace Norv {
 
@@ -62,8 +59,7 @@ CDiskDrive::CDiskDrive(const CString& folder) {
     m_root = folder;
     m_root.Replace('\\', '/');
     while (m_root.GetLength() > 1 && m_root.EndsWith("/")) m_root.Truncate(m_root.GetLength() - 1);
-    struct stat st;
-    m_valid = stat(m_root.IsEmpty() ? "." : m_root.GetText(), &st) == 0 && S_ISDIR(st.st_mode);
+    m_valid = Bounzel::HostIsFolder(m_root.IsEmpty() ? std::string(".") : m_root.ToStdString());
 }
 
 CString CDiskDrive::HostPath(const CString& path) const {
@@ -95,26 +91,20 @@ bool CDiskDrive::FileExists(const CString& path) { return !OpenFile(path, kModeR
 
 bool CDiskDrive::CanWrite(const CString& path, bool folder) {
     CString host = HostPath(path);
-    if (folder) {
-        struct stat st;
-        return stat(host.GetText(), &st) == 0 && S_ISDIR(st.st_mode) && access(host.GetText(), W_OK) == 0;
-    }
+    if (folder) return Bounzel::HostCanWriteFolder(host.ToStdString());
     CDiskFile file(host, kFileRead | kFileWrite);
     return file.IsOpen();
 }
 
 uint32_t CDiskDrive::GetFileSize(const CString& path) {
-    struct stat st;
-    if (stat(HostPath(path).GetText(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return st.st_size > 0xffffffffLL ? 0xffffffffu : static_cast<uint32_t>(st.st_size);
+    Bounzel::SHostPathInfo info = Bounzel::HostPathInfo(HostPath(path).ToStdString());
+    if (info.kind != Bounzel::EHostPathKind::kFile) return 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(info.size, 0xffffffffu));
 }
 
 bool CDiskDrive::ChangeDir(const CString& path) {
-    CString target = Resolve(path);
-    struct stat st;
-    CString host = HostPath(path);
-    if (stat(host.GetText(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    m_current = target;
+    if (!Bounzel::HostIsFolder(HostPath(path).ToStdString())) return false;
+    m_current = Resolve(path);
     return true;
 }
 
@@ -128,38 +118,27 @@ bool CDiskDrive::MakeDir(const CString& path) {
         if (slash == CString::npos) slash = target.GetLength();
         walked = target.Left(slash);
         if (!walked.IsEmpty() && walked != "/") {
-            CString host = HostPath(CString(walked));
-            if (mkdir(host.GetText(), 0755) != 0 && errno != EEXIST) return false;
+            if (!Bounzel::HostMakeFolder(HostPath(CString(walked)).ToStdString())) return false;
         }
         start = slash + 1;
     }
-    struct stat st;
-    return stat(HostPath(path).GetText(), &st) == 0 && S_ISDIR(st.st_mode);
+    return Bounzel::HostIsFolder(HostPath(path).ToStdString());
 }
 
 bool CDiskDrive::List(CArray<SDriveEntry>& entries, bool folders, bool files) {
     entries.Clear();
-    CString host = HostPath(CString(""));
-    DIR* dir = opendir(host.GetText());
-    if (!dir) return false;
-    while (struct dirent* e = readdir(dir)) {
-        std::string_view name = e->d_name;
-        if (name == "." || name == "..") continue;
-        CString full = host;
-        if (!full.EndsWith("/")) full += '/';
-        full += name;
-        struct stat st;
-        if (stat(full.GetText(), &st) != 0) continue;
-        bool isFolder = S_ISDIR(st.st_mode);
-        if (!isFolder && !S_ISREG(st.st_mode)) continue;
+    std::vector<Bounzel::SHostFolderEntry> found;
+    if (!Bounzel::HostListFolder(HostPath(CString("")).ToStdString(), found)) return false;
+    for (const auto& e : found) {
+        bool isFolder = e.info.kind == Bounzel::EHostPathKind::kFolder;
+        if (!isFolder && e.info.kind != Bounzel::EHostPathKind::kFile) continue;
         if ((isFolder && !folders) || (!isFolder && !files)) continue;
         SDriveEntry entry;
-        entry.name = name;
+        entry.name = std::string_view(e.name);
         entry.isFolder = isFolder;
-        entry.size = isFolder ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xffffffff));
+        entry.size = isFolder ? 0 : static_cast<uint32_t>(std::min<uint64_t>(e.info.size, 0xffffffffu));
         entries.Add(entry);
     }
-    closedir(dir);
     // Host order is arbitrary; a sorted listing keeps archives and menus reproducible.
     std::sort(entries.begin(), entries.end(),
               [](const SDriveEntry& a, const SDriveEntry& b) {

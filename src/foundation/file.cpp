@@ -1,12 +1,9 @@
 #include "foundation/file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "platform/host_folders.h"
 
 namespace Norv {
 
@@ -155,107 +152,69 @@ bool CDiskFile::Open(const CString& path, uint32_t mode) {
     Close();
     CString hostPath = path;
     hostPath.Replace('\\', '/');
-    int flags = 0;
+    Bounzel::SHostOpenMode host;
     bool canRead = mode & kFileRead, canWrite = mode & (kFileWrite | kFileAppend);
-    if (canRead && canWrite) {
-        flags = O_RDWR;
-    } else if (canWrite) {
-        flags = O_WRONLY;
-    } else {
-        flags = O_RDONLY;
-    }
-    if (mode & kFileCreateAlways) {
-        flags |= O_CREAT | O_TRUNC;
-    } else if (mode & (kFileOpenAlways | kFileAppend)) {
-        flags |= O_CREAT;
-    }
-    if (mode & kFileWriteThrough) flags |= O_DSYNC;
-    flags |= O_CLOEXEC;
-    // Truncating or creating needs write access on POSIX even when only read was asked.
-    if ((flags & O_CREAT) && (flags & O_ACCMODE) == O_RDONLY) flags = (flags & ~O_ACCMODE) | O_RDWR;
-
-    int fd = ::open(hostPath.GetText(), flags, 0644);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        // Folders and devices are not files of the game.
-        ::close(fd);
-        return false;
-    }
-#ifdef POSIX_FADV_SEQUENTIAL
-    if (mode & kFileSequential) {
-        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    } else if (mode & kFileRandomAccess) {
-        posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-    }
-#endif
-    m_fd = fd;
+    host.read = canRead;
+    host.write = canWrite;
+    host.truncate = mode & kFileCreateAlways;
+    host.create = mode & (kFileOpenAlways | kFileAppend);
+    host.writeThrough = mode & kFileWriteThrough;
+    host.hint = (mode & kFileSequential)     ? Bounzel::SHostOpenMode::kSequential
+              : (mode & kFileRandomAccess)   ? Bounzel::SHostOpenMode::kRandomAccess
+                                             : Bounzel::SHostOpenMode::kNoHint;
+    // Folders and devices are not files of the game: the host file refuses them.
+    if (!m_host.Open(hostPath.ToStdString(), host)) return false;
     m_path = path;
     m_mode = mode;
     m_state = (canRead ? kStateReadable : 0) | (canWrite ? kStateWritable : 0) | kStateSeekable;
     m_deleteOnClose = mode & kFileDeleteOnClose;
-    if (mode & kFileAppend) ::lseek(m_fd, 0, SEEK_END);
+    if (mode & kFileAppend) m_host.Seek(0, Bounzel::kHostSeekEnd);
     return true;
 }
 
 void CDiskFile::Close() {
-    if (m_fd < 0) return;
-    ::close(m_fd);
-    m_fd = -1;
-    if (m_deleteOnClose) ::unlink(CString(m_path).Replace('\\', '/').GetText());
+    if (!m_host.IsOpen()) return;
+    m_host.Close();
+    if (m_deleteOnClose) Bounzel::HostRemoveFile(CString(m_path).Replace('\\', '/').ToStdString());
     m_deleteOnClose = false;
     m_state = 0;
 }
 
 uint32_t CDiskFile::GetSize() {
-    if (m_fd < 0) return 0;
-    struct stat st;
-    if (fstat(m_fd, &st) != 0) return 0;
-    return st.st_size > 0xffffffffLL ? 0xffffffffu : static_cast<uint32_t>(st.st_size);
+    int64_t size = m_host.Size();
+    if (size < 0) return 0;
+    return size > 0xffffffffLL ? 0xffffffffu : static_cast<uint32_t>(size);
 }
 
 bool CDiskFile::Read(void* buffer, uint32_t count) {
     m_lastRead = 0;
-    if (m_fd < 0 || !(m_state & kStateReadable) || count == 0) return false;
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    while (m_lastRead < count) {
-        ssize_t n = ::read(m_fd, out + m_lastRead, count - m_lastRead);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        m_lastRead += static_cast<uint32_t>(n);
-    }
+    if (!m_host.IsOpen() || !(m_state & kStateReadable) || count == 0) return false;
+    m_lastRead = static_cast<uint32_t>(m_host.Read(buffer, count));
     return m_lastRead > 0;
 }
 
 bool CDiskFile::Write(const void* buffer, uint32_t count) {
     m_lastWritten = 0;
-    if (m_fd < 0 || !(m_state & kStateWritable) || count == 0) return false;
-    const uint8_t* in = static_cast<const uint8_t*>(buffer);
-    while (m_lastWritten < count) {
-        ssize_t n = ::write(m_fd, in + m_lastWritten, count - m_lastWritten);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        m_lastWritten += static_cast<uint32_t>(n);
-    }
+    if (!m_host.IsOpen() || !(m_state & kStateWritable) || count == 0) return false;
+    m_lastWritten = static_cast<uint32_t>(m_host.Write(buffer, count));
     return m_lastWritten > 0;
 }
 
 bool CDiskFile::Seek(int64_t offset, int origin) {
-    if (m_fd < 0) return false;
-    int whence = origin == kSeekSet ? SEEK_SET : origin == kSeekCur ? SEEK_CUR : origin == kSeekEnd ? SEEK_END : -1;
-    if (whence < 0) return false;
-    return ::lseek(m_fd, offset, whence) >= 0;
+    switch (origin) {
+        case kSeekSet: return m_host.Seek(offset, Bounzel::kHostSeekSet);
+        case kSeekCur: return m_host.Seek(offset, Bounzel::kHostSeekCurrent);
+        case kSeekEnd: return m_host.Seek(offset, Bounzel::kHostSeekEnd);
+        default: return false;
+    }
 }
 
 uint32_t CDiskFile::Tell() {
-    if (m_fd < 0) return 0;
-    off_t p = ::lseek(m_fd, 0, SEEK_CUR);
-    return p < 0 ? 0 : static_cast<uint32_t>(p);
+    int64_t position = m_host.Tell();
+    return position < 0 ? 0 : static_cast<uint32_t>(position);
 }
 
-void CDiskFile::Flush() {
-    if (m_fd >= 0) ::fsync(m_fd);
-}
+void CDiskFile::Flush() { m_host.Sync(); }
 
 // ---------------------------------------------------------------------------- CMemFile
 

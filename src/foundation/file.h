@@ -9,6 +9,7 @@
 
 #include "foundation/output_stream.h"
 #include "foundation/string.h"
+#include "platform/host_file.h"
 
 namespace Norv {
 
@@ -119,7 +120,8 @@ public:
     bool IsNull() const override { return true; }
 };
 
-// A file on the host (POSIX). Opens at construction when given a path.
+// A file on the host disk, with the game's open modes over the host's file. Opens at
+// construction when given a path; "\\" in the path counts as "/".
 class CDiskFile : public CFile {
 public:
     CDiskFile() = default;
@@ -133,11 +135,11 @@ public:
     bool Write(const void* buffer, uint32_t count) override;
     bool Seek(int64_t offset, int origin) override;
     uint32_t Tell() override;
-    bool IsOpen() const override { return m_fd >= 0; }
+    bool IsOpen() const override { return m_host.IsOpen(); }
     void Flush() override;
 
 private:
-    int m_fd = -1;
+    Bounzel::CHostFile m_host;
     bool m_deleteOnClose = false;
 };
 

@@ -96,15 +96,35 @@ int CImage::GetImageCount() { return g_imageCount.load(); }
 int CImage::DefaultPitch(int width, int bytesPerPixel) { return (width * bytesPerPixel + 3) & ~3; }
 
 void CImage::Release() {
+    DetachWindows();
     if (m_parent) {
-        --m_parent->m_windowCount;
+        auto& siblings = m_parent->m_windows;
+        // Windows usually go in the reverse order of their making: search from the back.
+        for (size_t i = siblings.size(); i-- > 0;)
+            if (siblings[i] == this) {
+                siblings.erase(siblings.begin() + static_cast<ptrdiff_t>(i));
+                break;
+            }
         m_parent = nullptr;
     }
-    m_owned.reset();
+    m_buffer.reset();
     m_pixels = nullptr;
     m_ownsPixels = false;
     m_width = m_height = m_pitch = 0;
     m_clip = SRect();
+}
+
+void CImage::DetachWindows() {
+    // Each window holds its own share of the buffer, so the pixels it shows stay alive
+    // after this image lets go of them.
+    for (CImage* window : m_windows) window->m_parent = nullptr;
+    m_windows.clear();
+}
+
+bool CImage::RefuseWhileWindowed() {
+    if (m_windows.empty()) return false;
+    m_error = kErrorNotPossible;
+    return true;
 }
 
 void CImage::Destroy() {
@@ -128,23 +148,29 @@ bool CImage::Create(int width, int height, int format, int pitch) {
 }
 
 bool CImage::Create(int width, int height, const CPixelFormat& descriptor, int pitch) {
+    if (RefuseWhileWindowed()) return false;
     Release();
     m_error = kErrorNone;
     const int bpp = descriptor.GetBytesPerPixel();
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || bpp <= 0) {
+    if (width == 0 || height == 0) {
         SetDescriptor(descriptor);
-        return width == 0 || height == 0;  // an empty image is a valid request
+        return true;  // an empty image is a valid request
     }
-    if (pitch < 0) pitch = DefaultPitch(width, bpp);
-    if (pitch < width * bpp) pitch = DefaultPitch(width, bpp);
-    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
-    m_owned.reset(new (std::nothrow) uint8_t[bytes]());
-    if (!m_owned) {
-        LogLine(CString::Formatted("Out of memory creating a %dx%d image", width, height));
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || bpp <= 0 || pitch > kMaxPitch) {
         SetDescriptor(descriptor);
+        m_error = kErrorNotPossible;
         return false;
     }
-    m_pixels = m_owned.get();
+    if (pitch < width * bpp) pitch = DefaultPitch(width, bpp);
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+    m_buffer = std::shared_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]());
+    if (!m_buffer) {
+        LogLine(CString::Formatted("Out of memory creating a %dx%d image", width, height));
+        SetDescriptor(descriptor);
+        m_error = kErrorNotPossible;
+        return false;
+    }
+    m_pixels = m_buffer.get();
     m_ownsPixels = true;
     m_width = width;
     m_height = height;
@@ -159,6 +185,7 @@ void CImage::Bind(void* pixels, int width, int height, int format, int pitch) {
 }
 
 void CImage::Bind(void* pixels, int width, int height, const CPixelFormat& descriptor, int pitch) {
+    if (RefuseWhileWindowed()) return;
     Release();
     m_error = kErrorNone;
     SetDescriptor(descriptor);
@@ -171,6 +198,9 @@ void CImage::Bind(void* pixels, int width, int height, const CPixelFormat& descr
 }
 
 bool CImage::Window(CImage& parent, int x, int y, int width, int height) {
+    // An image with windows of its own cannot become a window: its windows would lose
+    // their pixels, and a window of one's own window would make a circle.
+    if (RefuseWhileWindowed()) return false;
     SRect r = SRect::FromSize(x, y, width, height).Intersect(parent.GetBounds());
     if (&parent == this || !parent.HasPixels() || width <= 0 || height <= 0 || r.IsEmpty()) {
         m_error = kErrorWindow;
@@ -184,8 +214,9 @@ bool CImage::Window(CImage& parent, int x, int y, int width, int height) {
     m_width = r.Width();
     m_height = r.Height();
     m_pitch = parent.m_pitch;
+    m_buffer = parent.m_buffer;
     m_parent = &parent;
-    ++parent.m_windowCount;
+    parent.m_windows.push_back(this);
     m_clip = GetBounds();
     return true;
 }
@@ -199,6 +230,7 @@ bool CImage::Copy(const CImage& source) {
         m_error = kErrorNoPixels;
         return false;
     }
+    if (RefuseWhileWindowed()) return false;
     if (!Create(source.m_width, source.m_height, source.m_descriptor)) return false;
     m_palette = source.m_palette;
     const size_t rowBytes = static_cast<size_t>(m_width) * GetBytesPerPixel();
@@ -231,7 +263,7 @@ bool CImage::ConvertTo(const CPixelFormat& descriptor) {
         return false;
     }
     const bool sizeChanges = descriptor.GetBytesPerPixel() != GetBytesPerPixel();
-    if (m_parent || (m_windowCount > 0 && sizeChanges)) {
+    if (m_parent || (!m_windows.empty() && sizeChanges)) {
         m_error = kErrorNotPossible;
         return false;
     }
@@ -254,13 +286,13 @@ bool CImage::ConvertTo(const CPixelFormat& descriptor) {
     converted.ConvertRect(*this, 0, 0, m_width, m_height, 0, 0, true);
     const SRect clip = m_clip;
     std::vector<CColour> palette = descriptor.IsIndexed() ? converted.m_palette : std::vector<CColour>();
-    if (!sizeChanges && m_windowCount > 0) {
+    if (!sizeChanges && !m_windows.empty()) {
         // Windows look at these very bytes: convert in place.
         const size_t rowBytes = static_cast<size_t>(m_width) * GetBytesPerPixel();
         for (int y = 0; y < m_height; ++y) std::memcpy(GetRow(y), converted.GetRow(y), rowBytes);
     } else {
-        m_owned = std::move(converted.m_owned);
-        m_pixels = m_owned.get();
+        m_buffer = std::move(converted.m_buffer);
+        m_pixels = m_buffer.get();
         m_pitch = converted.m_pitch;
         m_ownsPixels = true;
         converted.m_pixels = nullptr;
@@ -280,7 +312,10 @@ void CImage::ConvertRect(const CImage& source, int sx, int sy, int width, int he
     if (RangesOverlap(source, *this)) {
         // Reading and writing the same bytes: work from a copy of the source rectangle.
         CImage copy;
-        if (!copy.Create(width, height, source.m_descriptor)) return;
+        if (!copy.Create(width, height, source.m_descriptor)) {
+            m_error = copy.m_error;
+            return;
+        }
         copy.m_palette = source.m_palette;
         const size_t rowBytes = static_cast<size_t>(width) * source.GetBytesPerPixel();
         for (int y = 0; y < height; ++y)
@@ -340,7 +375,10 @@ bool CImage::Blit(const CImage& source, int x, int y, const SRect& sourceRect) {
         m_error = kErrorNoPixels;
         return false;
     }
-    if (!HasPixels()) return false;
+    if (!HasPixels()) {
+        m_error = kErrorNotPossible;
+        return false;
+    }
     // Clip the source rectangle to the source, then its destination to the clip rectangle.
     SRect s = sourceRect.Intersect(source.GetBounds());
     if (s.IsEmpty()) return false;
@@ -350,7 +388,7 @@ bool CImage::Blit(const CImage& source, int x, int y, const SRect& sourceRect) {
     if (d.IsEmpty()) return false;
     ConvertRect(source, s.left + (d.left - x), s.top + (d.top - y), d.Width(), d.Height(), d.left, d.top,
                 !m_descriptor.HasLuminance());
-    return true;
+    return m_error == kErrorNone;
 }
 
 bool CImage::CopyToPosition(const CImage& source, int x, int y) {
@@ -359,11 +397,14 @@ bool CImage::CopyToPosition(const CImage& source, int x, int y) {
         m_error = kErrorNoPixels;
         return false;
     }
-    if (!HasPixels()) return false;
+    if (!HasPixels()) {
+        m_error = kErrorNotPossible;
+        return false;
+    }
     SRect d = SRect::FromSize(x, y, source.m_width, source.m_height).Intersect(GetBounds());
     if (d.IsEmpty()) return false;
     ConvertRect(source, d.left - x, d.top - y, d.Width(), d.Height(), d.left, d.top, true);
-    return true;
+    return m_error == kErrorNone;
 }
 
 void CImage::Clear(CColour colour, bool fast) {

@@ -4,6 +4,10 @@
 // empty, own their pixels, borrow pixels from elsewhere (Bind), or are windows on a
 // rectangle of a parent image. Files are read and written by codecs chosen by the file
 // name's extension. Failures never throw: they leave an error code behind.
+//
+// Windows and their parent share one pixel buffer. While an image has windows it refuses
+// everything that would take its pixels away from under them (Create, Copy, Bind, Window:
+// error 2); destroying it instead lets the windows go on holding the pixels they show.
 
 #include <cstdint>
 #include <memory>
@@ -44,7 +48,9 @@ public:
 
     enum EError {
         kErrorNone = 0,
-        kErrorNotPossible = 2,  // no extension; a pixel-size change on shared pixels
+        kErrorNotPossible = 2,  // no extension; a pixel-size change on shared pixels; a size
+                                // over the limit or that memory cannot hold; drawing into an
+                                // image without pixels; replacing pixels windows look at
         kErrorRead = 3,         // file not open, or the codec could not read it
         kErrorNoCodec = 5,      // no codec for the extension, or it cannot load / save
         kErrorNoPixels = 7,     // the source image has no pixels
@@ -76,14 +82,16 @@ public:
     CImage& operator=(const CImage&) = delete;
 
     // Discards the old pixels and allocates height x pitch bytes. pitch -1: bytes per
-    // pixel x width rounded up to a multiple of 4.
+    // pixel x width rounded up to a multiple of 4. A side or pitch over the limits, or
+    // memory that cannot be had, fails with error 2 and leaves the image empty.
     bool Create(int width, int height, int format, int pitch = -1);
     bool Create(int width, int height, const CPixelFormat& descriptor, int pitch = -1);
-    // Uses pixels owned elsewhere.
+    // Uses pixels owned elsewhere; they must outlive this image and its windows.
     void Bind(void* pixels, int width, int height, int format, int pitch = -1);
     void Bind(void* pixels, int width, int height, const CPixelFormat& descriptor, int pitch = -1);
-    // Makes this image a view of the parent's rectangle (clipped to the parent). The
-    // parent must outlive the window. Error 9 when nothing of the rectangle is left.
+    // Makes this image a view of the parent's rectangle (clipped to the parent). Error 9
+    // when nothing of the rectangle is left. A window whose parent is destroyed first
+    // keeps the pixels it shows (and is no longer anyone's window).
     bool Window(CImage& parent, int x, int y, int width, int height);
     // An owned copy of the source's pixels, size, format and palette. Error 7 without pixels.
     bool Copy(const CImage& source);
@@ -110,7 +118,8 @@ public:
     bool Load(CFile& file, int format = kPixelFormatAsStored, bool recreate = false);
     bool Save(CFile& file);
 
-    // Empties the image (windows release their parent).
+    // Empties the image (windows release their parent). Windows of this image keep the
+    // pixels they show and stop being its windows.
     void Destroy();
 
     int GetWidth() const { return m_width; }
@@ -133,7 +142,7 @@ public:
     void SetClipRect(const SRect& rect);
     SRect GetBounds() const { return SRect(0, 0, m_width - 1, m_height - 1); }
     CImage* GetParent() const { return m_parent; }
-    int GetWindowCount() const { return m_windowCount; }
+    int GetWindowCount() const { return static_cast<int>(m_windows.size()); }
     int GetError() const { return m_error; }
     void SetError(int error) { m_error = error; }
     bool OwnsPixels() const { return m_ownsPixels; }
@@ -145,12 +154,19 @@ public:
     // Live images in the program.
     static int GetImageCount();
 
+    // The widest row Create accepts: a side of kMaxSide pixels of the widest format.
+    static constexpr int kMaxPitch = kMaxSide * 4;
+
     // The codec registry: a later codec for the same extension replaces the earlier one.
     static void RegisterCodec(std::unique_ptr<CCodec> codec);
     static CCodec* FindCodec(std::string_view extension);
 
 private:
     void Release();
+    // True (with error 2) when windows look at this image's pixels.
+    bool RefuseWhileWindowed();
+    // Lets every window of this image go on alone with the pixels it shows.
+    void DetachWindows();
     void SetDescriptor(const CPixelFormat& descriptor);
     void ConvertRect(const CImage& source, int sx, int sy, int width, int height, int dx, int dy,
                      bool allowConverter);
@@ -158,12 +174,14 @@ private:
 
     int m_width = 0, m_height = 0, m_pitch = 0;
     uint8_t* m_pixels = nullptr;
-    std::unique_ptr<uint8_t[]> m_owned;
+    // The allocation the pixels lie in: this image's own, or its parent's shared with it
+    // (empty when the pixels are borrowed through Bind).
+    std::shared_ptr<uint8_t[]> m_buffer;
     std::vector<CColour> m_palette;
     CPixelFormat m_descriptor;
     SRect m_clip;
     CImage* m_parent = nullptr;
-    int m_windowCount = 0;
+    std::vector<CImage*> m_windows;
     int m_error = 0;
     bool m_ownsPixels = false;
     bool m_paletteChanged = false;

@@ -127,6 +127,8 @@ int CImageCodecBmp::Load(CFile& file, CImage& image, bool recreate, int format) 
         const int y = topDown ? i : height - 1 - i;
         std::memcpy(into->GetRow(y), row.data(), rowBytes);
     }
+    // The fourth byte of a 32-bit BMP is, for most programs that write one, padding.
+    if (stored == BGRA_8888) OpaqueWhenNoAlpha(*into);
     return target.Finish(image, format);
 }
 

@@ -39,6 +39,32 @@ void LogFailure(const char* codec, CFile& file, const char* reason) {
     LogLine(CString::Formatted("%s: %s: %s", codec, file.GetPath().GetText(), reason));
 }
 
+// A pixel's bytes as one little-endian value, as the pixel formats store them.
+static uint32_t LoadValue(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+void OpaqueWhenNoAlpha(CImage& image) {
+    const uint32_t alpha = image.GetDescriptor().GetChannel(CPixelFormat::kAlpha).mask;
+    const int bytes = image.GetBytesPerPixel();
+    if (!image.HasPixels() || alpha == 0 || bytes < 1 || bytes > 4) return;
+    const int width = image.GetWidth(), height = image.GetHeight();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p = image.GetRow(y);
+        for (int x = 0; x < width; ++x, p += bytes)
+            if (LoadValue(p, bytes) & alpha) return;
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = image.GetRow(y);
+        for (int x = 0; x < width; ++x, p += bytes) {
+            const uint32_t v = LoadValue(p, bytes) | alpha;
+            for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+        }
+    }
+}
+
 CImage* CLoadTarget::Begin(CImage& image, bool recreate, int width, int height, int format) {
     const CPixelFormat& stored = CPixelFormat::Canonical(format);
     m_usesTemp = false;

@@ -73,12 +73,17 @@ bool Decode(SPngJob& job) {
     if (depth == 16) png_set_strip_16(png);
     if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (depth < 8) png_set_packing(png);
+    // A transparency chunk marks one grey or colour value as see-through, or gives palette
+    // entries their alpha.
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
-        png_set_expand(png);
+        png_set_expand(png);  // also turns the colour's transparency into an alpha channel
         if (job.swapToBlueFirst) png_set_bgr(png);
     }
+    if (colourType == PNG_COLOR_TYPE_GRAY && transparency) png_set_tRNS_to_alpha(png);
     // Grey with alpha keeps alpha in the low byte of LA_88.
-    if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_swap_alpha(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA || (colourType == PNG_COLOR_TYPE_GRAY && transparency))
+        png_set_swap_alpha(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const int channels = png_get_channels(png, info);
@@ -93,6 +98,11 @@ bool Decode(SPngJob& job) {
                 if (png_get_PLTE(png, info, &entries, &count) && entries) {
                     for (int i = 0; i < count && i < 256; ++i)
                         palette[i] = CColour(entries[i].red, entries[i].green, entries[i].blue, 255);
+                }
+                png_bytep alphas = nullptr;
+                int alphaCount = 0;
+                if (transparency && png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) && alphas) {
+                    for (int i = 0; i < alphaCount && i < 256; ++i) palette[i].a = alphas[i];
                 }
             } else {
                 stored = L_8;

@@ -12,6 +12,8 @@ namespace {
 constexpr int kTypeColourMapped = 1;
 constexpr int kTypeTrueColour = 2;
 constexpr uint8_t kTopDown = 0x20;
+// The low four bits of the image descriptor: how many bits of each pixel are alpha.
+constexpr uint8_t kAlphaBits = 0x0F;
 
 struct STgaHeader {
     uint8_t idLength, colourMapType, imageType;
@@ -132,6 +134,10 @@ int CImageCodecTga::Load(CFile& file, CImage& image, bool recreate, int format) 
             return CImage::kErrorRead;
         }
     }
+    // Many writers leave a 16-bit pixel's top bit clear, and a 32-bit file that declares
+    // no alpha bits may hold zeros in its fourth byte: there, all-zero alpha means none.
+    if (stored == BGRA_5551_REV || (stored == BGRA_8888 && (h.descriptor & kAlphaBits) == 0))
+        OpaqueWhenNoAlpha(*into);
     return target.Finish(image, format);
 }
 

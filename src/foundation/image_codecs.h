@@ -59,6 +59,11 @@ bool WriteExact(CFile& file, const void* buffer, size_t count);
 uint64_t Remaining(CFile& file);
 // Logs a refused file: "<codec>: <path>: <reason>".
 void LogFailure(const char* codec, CFile& file, const char* reason);
+// Many programs fill the alpha bits of what they write (the fourth byte of a 32-bit BMP,
+// the top bit of a 16-bit TGA) with 0 and never mean it as alpha; read as written, the
+// picture would draw as nothing. When not one pixel has any alpha, every pixel is made
+// opaque; an image with some alpha keeps it as written.
+void OpaqueWhenNoAlpha(CImage& image);
 
 // The load pattern every codec follows: pixels go straight into the image when it is
 // empty, when a re-creation is asked for, or when it already has the file's size and

@@ -1,15 +1,15 @@
 #include "foundation/progress_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/host_file.h"
 
 namespace Norv {
 
 CProgressLine::CProgressLine(const CString& label, std::FILE* out, int interactive)
     : m_label(label), m_out(out) {
-    m_interactive = interactive < 0 ? (out && isatty(fileno(out))) : interactive != 0;
+    m_interactive = interactive < 0 ? Bounzel::HostIsTerminal(out) : interactive != 0;
 }
 
 CProgressLine::~CProgressLine() { Finish(); }

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "foundation/image.h"
+#include "foundation/lock.h"
 #include "graphics/display_surface.h"
 #include "graphics/screen_transition.h"
-#include "graphics/sdl_mutex.h"
 
 namespace Bounzel {
 
@@ -93,7 +93,7 @@ private:
     CDisplaySurface m_backBuffers[2];
     std::unique_ptr<Norv::CImage> m_transitionImage;
     int m_backIndex = 0;
-    CSDLMutex m_lock;
+    Norv::CMutexLock m_lock;
     bool m_initialised = false;
     std::unique_ptr<CScreenTransition> m_transition;
 };

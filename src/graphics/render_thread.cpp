@@ -1,5 +1,7 @@
 #include "graphics/render_thread.h"
 
+#include <SDL/SDL.h>
+
 #include "foundation/output_stream.h"
 
 namespace Bounzel {

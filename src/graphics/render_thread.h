@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "foundation/image.h"
-#include "graphics/sdl_thread.h"
+#include "platform/sdl_thread.h"
 
 namespace Bounzel {
 

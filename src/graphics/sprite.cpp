@@ -140,18 +140,20 @@ bool CSprite::EndsPremultiplied(const Norv::CArray<int>& fx) {
     return premultiplied;
 }
 
-void CSprite::MakeVariants(CFrame& frame, int n, bool premultiplied) {
+bool CSprite::MakeVariants(CFrame& frame, int n, bool premultiplied) {
     frame.variants.clear();
     frame.variantMasks.clear();
     frame.variantFlatMasks.clear();
     const Norv::CImage& source = frame.image;
-    if (n <= 0 || !source.HasPixels()) return;
+    if (n <= 0 || !source.HasPixels()) return true;
     const int w = source.GetWidth(), h = source.GetHeight();
     const int bpp = source.GetBytesPerPixel();
     const size_t rowBytes = static_cast<size_t>(w) * bpp;
 
-    // The frame with a transparent border of one pixel.
-    Norv::CImage padded(w + 2, h + 2, source.GetDescriptor());
+    // The frame with a transparent border of one pixel. A frame within a pixel or two of
+    // the image side limit has no room for it (nor for the variants one pixel larger).
+    Norv::CImage padded;
+    if (!padded.Create(w + 2, h + 2, source.GetDescriptor())) return false;
     for (int y = 0; y < h + 2; ++y) std::memset(padded.GetRow(y), 0, static_cast<size_t>(w + 2) * bpp);
     for (int y = 0; y < h; ++y) std::memcpy(padded.GetRow(y + 1) + bpp, source.GetRow(y), rowBytes);
 
@@ -161,7 +163,7 @@ void CSprite::MakeVariants(CFrame& frame, int n, bool premultiplied) {
         // left alone: their filtered edges are right as they are, and colour under alpha 0
         // would be added to the screen as a glowing fringe.
         Norv::CImage original;
-        original.Copy(padded);
+        if (!original.Copy(padded)) return false;
         for (int y = 0; y < h + 2; ++y) {
             for (int x = 0; x < w + 2; ++x) {
                 const uint8_t* p = original.GetRow(y) + x * 4;
@@ -195,7 +197,13 @@ void CSprite::MakeVariants(CFrame& frame, int n, bool premultiplied) {
             const unsigned w10 = static_cast<unsigned>(std::floor(u * (1 - v) * 256));
             const unsigned w01 = static_cast<unsigned>(std::floor((1 - u) * v * 256));
             const unsigned w11 = static_cast<unsigned>(std::floor(u * v * 256));
-            auto variant = std::make_unique<Norv::CImage>(w + 1, h + 1, source.GetDescriptor());
+            auto variant = std::make_unique<Norv::CImage>();
+            if (!variant->Create(w + 1, h + 1, source.GetDescriptor())) {
+                frame.variants.clear();
+                frame.variantMasks.clear();
+                frame.variantFlatMasks.clear();
+                return false;
+            }
             for (int y = 0; y <= h; ++y) {
                 const uint8_t* p0 = padded.GetRow(y);
                 const uint8_t* p1 = padded.GetRow(y + 1);
@@ -210,6 +218,7 @@ void CSprite::MakeVariants(CFrame& frame, int n, bool premultiplied) {
             frame.variants.push_back(std::move(variant));
         }
     }
+    return true;
 }
 
 int CSprite::VariantIndex(int n, float fx, float fy) {
@@ -278,8 +287,12 @@ void CSprite::LoadFrame(Norv::CDrive& drive, const Norv::CString& name, CFrame& 
                                  "' is too large for its sub-pixel copies (drawn at whole pixels)");
             return;
         }
+        if (!MakeVariants(frame, m_subPixel, EndsPremultiplied(fx))) {
+            Complain(m_path, Norv::CString("frame '") + name.View() +
+                                 "' has no room for its sub-pixel copies (drawn at whole pixels)");
+            return;
+        }
         variantBytes += bytes;
-        MakeVariants(frame, m_subPixel, EndsPremultiplied(fx));
     }
 }
 

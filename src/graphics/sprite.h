@@ -89,7 +89,10 @@ public:
     static void ApplyFx(Norv::CImage& image, const Norv::CArray<int>& fx);
     // Builds the n x n shifted copies of a frame (and their masks). premultiplied: the
     // frame's colours are already multiplied by alpha, so its transparent pixels stay black.
-    static void MakeVariants(CFrame& frame, int n, bool premultiplied = false);
+    // False, with no copies left behind, when they cannot be made (a frame too close to
+    // the image side limit for its border, or no memory); the frame then draws at whole
+    // pixels.
+    static bool MakeVariants(CFrame& frame, int n, bool premultiplied = false);
     // Whether applying the "fx" list leaves colours multiplied by alpha.
     static bool EndsPremultiplied(const Norv::CArray<int>& fx);
     // The variant for the fractional parts of a fine position.

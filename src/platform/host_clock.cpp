@@ -19,10 +19,17 @@ uint32_t HostTickCount() {
     return static_cast<uint32_t>(ms);
 }
 
-std::string HostFormatNow(const char* format) {
+bool HostLocalTime(std::tm& out) {
     std::time_t now = std::time(nullptr);
     std::tm local;
-    if (!localtime_r(&now, &local)) return std::string();
+    if (!localtime_r(&now, &local)) return false;
+    out = local;
+    return true;
+}
+
+std::string HostFormatNow(const char* format) {
+    std::tm local;
+    if (!HostLocalTime(local)) return std::string();
     char buffer[256];
     size_t n = std::strftime(buffer, sizeof buffer, format, &local);
     return std::string(buffer, n);

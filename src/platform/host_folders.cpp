@@ -1,6 +1,6 @@
 #include "platform/host_folders.h"
 
-#include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/host_file.h"
 
 namespace Bounzel {
 
@@ -57,37 +59,59 @@ bool HostMakeFolder(const std::string& path) {
 }
 
 bool HostCopyFile(const std::string& from, const std::string& to) {
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    bool ok = true;
+    CHostFile in, out;
+    SHostOpenMode reading, writing;
+    reading.read = true;
+    writing.write = writing.truncate = true;
+    if (!in.Open(from, reading) || !out.Open(to, writing)) return false;
     char buffer[16384];
     for (;;) {
-        ssize_t n = read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok) break;
+        size_t n = in.Read(buffer, sizeof buffer);
+        if (n == 0) break;
+        if (out.Write(buffer, n) != n) return false;
+        if (n < sizeof buffer) break;
     }
-    if (fsync(out) != 0) ok = false;
-    if (close(out) != 0) ok = false;
-    close(in);
-    return ok;
+    // A read error looks like the end of the file: the copy must be as long as the source.
+    if (out.Size() != in.Size()) return false;
+    bool ok = out.Sync();
+    return out.Close() && ok;
 }
+
+SHostPathInfo HostPathInfo(const std::string& path) {
+    SHostPathInfo info;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return info;
+    info.kind = S_ISREG(st.st_mode) ? EHostPathKind::kFile
+              : S_ISDIR(st.st_mode) ? EHostPathKind::kFolder
+                                    : EHostPathKind::kOther;
+    if (info.kind == EHostPathKind::kFile && st.st_size > 0) info.size = static_cast<uint64_t>(st.st_size);
+    return info;
+}
+
+bool HostCanWriteFolder(const std::string& path) { return HostIsFolder(path) && access(path.c_str(), W_OK) == 0; }
+
+bool HostListFolder(const std::string& path, std::vector<SHostFolderEntry>& entries) {
+    entries.clear();
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return false;
+    std::string full = path;
+    if (full.empty() || full.back() != '/') full += '/';
+    const size_t base = full.size();
+    while (struct dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        full.resize(base);
+        full += name;
+        SHostPathInfo info = HostPathInfo(full);
+        if (info.kind == EHostPathKind::kMissing) continue;
+        entries.push_back({std::move(name), info});
+    }
+    closedir(dir);
+    return true;
+}
+
+bool HostRenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+bool HostRemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 }  // namespace Bounzel

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "puzzle/effects.h"
 #include "puzzle/level.h"
+#include "scene/effects.h"
 
 namespace Bounzel {
 
@@ -43,7 +43,7 @@ void CBall::SetSpeed(int32_t s) {
     m_tint = PackColour(mix(160, 0), mix(0, 0), mix(0, 128), 0);
 }
 
-void CBall::AddSpinner(IPuzzleSprite* sprite, float rate) {
+void CBall::AddSpinner(ISprite* sprite, float rate) {
     CSpinner s;
     s.sprite.SetSprite(sprite);
     s.rate = rate;
@@ -102,7 +102,7 @@ void CBall::Step() {
     }
 }
 
-void CBall::Draw(IPuzzleCanvas& canvas) {
+void CBall::Draw(ICanvas& canvas) {
     IPuzzleHost& host = m_level.GetHost();
     double now = host.GetTime();
     int d = DirectionIndex(m_direction);
@@ -183,7 +183,7 @@ void CBallManager::Freeze() {
     m_frozen = true;
 }
 
-void CBallManager::Draw(IPuzzleCanvas& canvas) {
+void CBallManager::Draw(ICanvas& canvas) {
     for (auto& b : m_balls) b->Draw(canvas);
 }
 

@@ -10,8 +10,8 @@
 #include "foundation/handle_object.h"
 #include "puzzle/cell.h"
 #include "puzzle/coord.h"
-#include "puzzle/entity_manager.h"
-#include "puzzle/sprite_view.h"
+#include "scene/entity_manager.h"
+#include "scene/sprite_view.h"
 
 namespace Bounzel {
 
@@ -32,11 +32,11 @@ public:
     void SetDirection(int32_t d);
     int32_t Turn(int n);
     void SetSpeed(int32_t s);
-    void AddSpinner(IPuzzleSprite* sprite, float rate);
+    void AddSpinner(ISprite* sprite, float rate);
     bool IsAtTopSpeed() const;
     // One game tick of movement.
     void Step();
-    void Draw(IPuzzleCanvas& canvas);
+    void Draw(ICanvas& canvas);
 
     float GetX() const { return m_x; }
     float GetY() const { return m_y; }
@@ -95,7 +95,7 @@ public:
     // Stops every ball for good (the level is won).
     void Freeze();
     bool IsFrozen() const { return m_frozen; }
-    void Draw(IPuzzleCanvas& canvas);
+    void Draw(ICanvas& canvas);
     // Unlinks and destroys the ball. During a step the ball is kept alive until the
     // step is over, so the ball's own code never runs on a deleted object.
     void RemoveBall(CBall& ball);

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "foundation/handle_object.h"
-#include "puzzle/entity_manager.h"
-#include "puzzle/sprite_view.h"
+#include "scene/entity_manager.h"
+#include "scene/sprite_view.h"
 
 namespace Bounzel {
 

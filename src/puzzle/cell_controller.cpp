@@ -28,7 +28,7 @@ constexpr int32_t kMirrorBTurn[4] = {kRight, kUp, kLeft, kDown};
 void MirrorCentre(CBall& ball, CLevel& level, CCell& cell, bool isA) {
     int d = DirectionIndex(ball.GetDirection());
     if (d < 4) ball.SetDirection(isA ? kMirrorATurn[d] : kMirrorBTurn[d]);
-    IPuzzleSprite* glow = level.GetHost().GetGameSprites().Find(isA ? "mirror a glow" : "mirror b glow");
+    ISprite* glow = level.GetHost().GetGameSprites().Find(isA ? "mirror a glow" : "mirror b glow");
     new CGlowEntity(level.GetHost().GetEntities(), glow, cell.x * kCellSize, cell.y * kCellSize, kRed, 1.0f, true);
     level.MirrorHit(ball, cell);
 }

@@ -35,8 +35,4 @@ inline int32_t TurnDirection(int32_t d, int n) { return ((d + n) % 4 + 4) % 4; }
 
 inline int CellCentre(int c) { return c * kCellSize + kCellSize / 2; }
 
-// Nearest whole pixel, halves away from zero (as lround, without the library call that
-// dominated drawing a screenful of particles).
-inline int RoundToInt(double v) { return static_cast<int>(v < 0.0 ? v - 0.5 : v + 0.5); }
-
 }  // namespace Bounzel

@@ -62,13 +62,13 @@ Norv::CString CLevel::GetProperty(const char* name) const {
     return v ? *v : Norv::CString();
 }
 
-IPuzzleSprite* CLevel::GameSprite(const char* name) const { return m_host.GetGameSprites().Find(name); }
-IPuzzleSprite* CLevel::TileSprite(const char* name) const { return m_host.GetTileSprites().Find(name); }
-IPuzzleSprite* CLevel::GetMirrorSprite(int kind) const { return TileSprite(kind == 0 ? "mirror a" : "mirror b"); }
+ISprite* CLevel::GameSprite(const char* name) const { return m_host.GetGameSprites().Find(name); }
+ISprite* CLevel::TileSprite(const char* name) const { return m_host.GetTileSprites().Find(name); }
+ISprite* CLevel::GetMirrorSprite(int kind) const { return TileSprite(kind == 0 ? "mirror a" : "mirror b"); }
 
 // ---------------------------------------------------------------- loading
 
-bool CLevel::Load(Norv::CFile& file, const IPuzzleSprites& tileSprites, const IPuzzleSprites& gameSprites) {
+bool CLevel::Load(Norv::CFile& file, const ISpriteCollection& tileSprites, const ISpriteCollection& gameSprites) {
     m_tileSprites = &tileSprites;
     m_gameSprites = &gameSprites;
     if (!file.IsOpen()) {
@@ -230,7 +230,7 @@ bool CLevel::LoadToken(int x, int y, const Norv::CString& token) {
         return true;
     }
 
-    IPuzzleSprite* sprite = m_tileSprites->Find(name.View());
+    ISprite* sprite = m_tileSprites->Find(name.View());
     if (!sprite) {
         // The level cannot be built as written; refuse it rather than guess.
         Norv::LogLine(Norv::CString::Formatted("Level: unknown tile \"%s\" at row %d, column %d; level not loaded",
@@ -371,7 +371,7 @@ void CLevel::CollectPill(CCell& cell) {
     CEntityManager& em = m_host.GetEntities();
     const float cx = static_cast<float>(CellCentre(cell.x)), cy = static_cast<float>(CellCentre(cell.y));
     const uint32_t colour = kPillColours[g_pillColour];
-    IPuzzleSprite* glowSprite = GameSprite("particle glow");
+    ISprite* glowSprite = GameSprite("particle glow");
     if (m_pillsRemaining != 1) {
         float distance = 40.0f + 30.0f * static_cast<float>(Norv::GetRandom().NextDouble());
         new CParticleExplosionEntity(em, cx, cy, colour, 300, 1.1f, 1.0f, distance, glowSprite);
@@ -590,7 +590,7 @@ void CLevel::ExtraLife(CCell& cell) {
     CEntityManager& em = m_host.GetEntities();
     const float cx = static_cast<float>(CellCentre(cell.x)), cy = static_cast<float>(CellCentre(cell.y));
     new CExplodingTextEntity(em, cx, cy, m_host.GetExtraLifePicture(), GameSprite("particle glow"), 2.0f);
-    if (const IPuzzleFont* font = m_host.GetFont()) {
+    if (const IFont* font = m_host.GetFont()) {
         const Norv::CString text = "Extra Life! :)";
         int x = (640 - font->GetTextWidth(text.View())) / 2;
         new CFloatingTextEntity(em, font, text, kBlack, x + 1, 241, 3.0f, 2.5f, true, 12);
@@ -650,7 +650,7 @@ bool CLevel::RemoveMirror(int x, int y) {
 
 // ---------------------------------------------------------------- drawing
 
-void CLevel::DrawTiles(IPuzzleCanvas& canvas) {
+void CLevel::DrawTiles(ICanvas& canvas) {
     uint32_t* frame = canvas.GetPixels();
     const int pitch = canvas.GetPitch();
     const bool background = frame && m_background && m_background->IsValid();
@@ -667,7 +667,7 @@ void CLevel::DrawTiles(IPuzzleCanvas& canvas) {
         }
 }
 
-void CLevel::DrawIce(IPuzzleCanvas& canvas) {
+void CLevel::DrawIce(ICanvas& canvas) {
     const double frac = m_host.GetFraction();
     const double now = m_host.GetTime();
     for (const CIce& ice : m_ice) {

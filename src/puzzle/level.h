@@ -63,7 +63,7 @@ public:
 
     // Reads a level file (open, at its start). False when the document cannot be read,
     // is too large or names a tile sprite that does not exist; the reason is logged.
-    bool Load(Norv::CFile& file, const IPuzzleSprites& tileSprites, const IPuzzleSprites& gameSprites);
+    bool Load(Norv::CFile& file, const ISpriteCollection& tileSprites, const ISpriteCollection& gameSprites);
 
     // The cell at (x, y); outside the grid the shared edge cell, with the asked
     // coordinates written into it, so callers see a ring of edge cells.
@@ -84,8 +84,8 @@ public:
 
     void SetBackground(const SLevelBackground* background) { m_background = background; }
     CellBlitFunction GetCellBlit() const { return m_cellBlit; }
-    void DrawTiles(IPuzzleCanvas& canvas);
-    void DrawIce(IPuzzleCanvas& canvas);
+    void DrawTiles(ICanvas& canvas);
+    void DrawIce(ICanvas& canvas);
 
     // ---- behaviours the controllers call ----
     void Flash(CCell& cell);
@@ -127,11 +127,11 @@ public:
     const Norv::CAssocArray<Norv::CString, true>& GetProperties() const { return m_properties; }
     Norv::CString GetProperty(const char* name) const;
     // The sprite a mirror of kind 0 or 1 shows ("mirror a", "mirror b").
-    IPuzzleSprite* GetMirrorSprite(int kind) const;
+    ISprite* GetMirrorSprite(int kind) const;
 
 private:
-    IPuzzleSprite* GameSprite(const char* name) const;
-    IPuzzleSprite* TileSprite(const char* name) const;
+    ISprite* GameSprite(const char* name) const;
+    ISprite* TileSprite(const char* name) const;
     void Sound(const char* name, int x) { m_host.PlaySound(name, x); }
     // One pixel of a sliding block's travel; true when the block stopped.
     bool StepIce(CIce& ice);
@@ -140,8 +140,8 @@ private:
     bool LoadToken(int x, int y, const Norv::CString& token);
 
     IPuzzleHost& m_host;
-    const IPuzzleSprites* m_tileSprites = nullptr;
-    const IPuzzleSprites* m_gameSprites = nullptr;
+    const ISpriteCollection* m_tileSprites = nullptr;
+    const ISpriteCollection* m_gameSprites = nullptr;
     CellBlitFunction m_cellBlit;
     std::vector<CCell> m_cells;
     CCell m_nullCell;

@@ -1,7 +1,7 @@
 #pragma once
-// Seam: the one narrow door through which the level, its cells and its balls reach the
-// game mode: the entity manager and sprite collections, sounds, kid mode, score, lives,
-// the level-complete step, the mode's clock and its timeline. CGameMode implements it
+// The narrow interface through which the level, its cells and its balls reach the game
+// mode: the entity manager and sprite collections, sounds, kid mode, score, lives, the
+// level-complete step, the mode's clock and its timeline. CGameMode implements it
 // (its resources object and CGameClock/CTimeLine behind it); CSimulation implements it
 // for headless runs; tests implement it too.
 
@@ -10,9 +10,9 @@
 
 #include "foundation/message.h"
 #include "puzzle/coord.h"
-#include "puzzle/effects.h"
-#include "puzzle/entity_manager.h"
-#include "puzzle/sprite_view.h"
+#include "scene/effects.h"
+#include "scene/entity_manager.h"
+#include "scene/sprite_view.h"
 #include "timing/time_line.h"
 
 namespace Bounzel {
@@ -28,17 +28,13 @@ public:
     int32_t x, y;
 };
 
-// The pan of a sound made at a horizontal pixel: -1 at the left edge, 1 at the right,
-// beyond the screen held at the edge by the sound layer. (CSoundEffects::Play takes it.)
-inline float PanAt(int x) { return (static_cast<float>(x) - 320.0f) / 320.0f; }
-
 class IPuzzleHost {
 public:
     virtual ~IPuzzleHost() = default;
 
     virtual CEntityManager& GetEntities() = 0;
-    virtual const IPuzzleSprites& GetTileSprites() const = 0;
-    virtual const IPuzzleSprites& GetGameSprites() const = 0;
+    virtual const ISpriteCollection& GetTileSprites() const = 0;
+    virtual const ISpriteCollection& GetGameSprites() const = 0;
     // Plays a named sound effect ("ping", "blockhit", ...) panned by a horizontal pixel
     // position: the game mode plays it with CGame::PlaySound(name, PanAt(x)).
     virtual void PlaySound(std::string_view name, int x) = 0;
@@ -58,7 +54,7 @@ public:
     virtual Tockle::CTimeLine& GetTimeLine() = 0;
 
     // The application's "arial28" font, or nullptr when there is none (headless).
-    virtual const IPuzzleFont* GetFont() const = 0;
+    virtual const IFont* GetFont() const = 0;
     // The extra-life picture ("gamemode/misc/extralife.png") as coverage values.
     virtual const SCoverageMap& GetExtraLifePicture() const = 0;
 };

@@ -4,29 +4,30 @@
 
 #include "foundation/file.h"
 #include "foundation/output_stream.h"
+#include "puzzle/standard_sprites.h"
 
 namespace Bounzel {
 
 // Headless frames have no pixels; drawing still runs so that effects finish and remove
 // themselves exactly as they do on screen.
-class CSimulation::CDiscardCanvas : public IPuzzleCanvas {
+class CSimulation::CDiscardCanvas : public ICanvas {
 public:
     uint32_t* GetPixels() override { return nullptr; }
     int GetPitch() const override { return 0; }
     void DrawSprite(const CSpriteView&, int, int, double) override {}
-    void DrawText(const IPuzzleFont&, std::string_view, int, int, uint32_t, int, int) override {}
+    void DrawText(const IFont&, std::string_view, int, int, uint32_t, int, int) override {}
     bool Discards() const override { return true; }
 };
 
 CSimulation::CSimulation()
-    : m_ownTiles(CHeadlessSprites::MakeStandardTiles()), m_ownGameSprites(CHeadlessSprites::MakeStandardGameSprites()),
+    : m_ownTiles(MakeStandardTiles()), m_ownGameSprites(MakeStandardGameSprites()),
       m_tiles(m_ownTiles.get()), m_gameSprites(m_ownGameSprites.get()) {
     m_entities = std::make_unique<CEntityManager>(*this);
     m_canvas = std::make_unique<CDiscardCanvas>();
     m_level = std::make_unique<CLevel>(*this);
 }
 
-CSimulation::CSimulation(const IPuzzleSprites& tileSprites, const IPuzzleSprites& gameSprites)
+CSimulation::CSimulation(const ISpriteCollection& tileSprites, const ISpriteCollection& gameSprites)
     : m_tiles(&tileSprites), m_gameSprites(&gameSprites) {
     m_entities = std::make_unique<CEntityManager>(*this);
     m_canvas = std::make_unique<CDiscardCanvas>();

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "puzzle/headless_sprites.h"
 #include "puzzle/level.h"
 #include "puzzle/puzzle_host.h"
+#include "scene/headless_sprites.h"
 
 namespace Bounzel {
 
@@ -36,7 +36,7 @@ public:
 
     // With no collections given, the standard headless tiles and game sprites are used.
     CSimulation();
-    CSimulation(const IPuzzleSprites& tileSprites, const IPuzzleSprites& gameSprites);
+    CSimulation(const ISpriteCollection& tileSprites, const ISpriteCollection& gameSprites);
     ~CSimulation() override;
 
     void SetKidMode(bool kid) { m_kidMode = kid; }
@@ -88,8 +88,8 @@ public:
 
     // ---- IPuzzleHost ----
     CEntityManager& GetEntities() override { return *m_entities; }
-    const IPuzzleSprites& GetTileSprites() const override { return *m_tiles; }
-    const IPuzzleSprites& GetGameSprites() const override { return *m_gameSprites; }
+    const ISpriteCollection& GetTileSprites() const override { return *m_tiles; }
+    const ISpriteCollection& GetGameSprites() const override { return *m_gameSprites; }
     void PlaySound(std::string_view name, int x) override;
     bool IsKidMode() const override { return m_kidMode; }
     void AddPoints(int points) override;
@@ -101,7 +101,7 @@ public:
     double GetTime() const override { return m_now; }
     double GetFraction() const override { return 0.0; }
     Tockle::CTimeLine& GetTimeLine() override { return m_timeLine; }
-    const IPuzzleFont* GetFont() const override { return nullptr; }
+    const IFont* GetFont() const override { return nullptr; }
     const SCoverageMap& GetExtraLifePicture() const override { return m_noPicture; }
 
     // ---- IEntityHost ----
@@ -136,8 +136,8 @@ private:
     void EndOfFrame();
 
     std::unique_ptr<CHeadlessSprites> m_ownTiles, m_ownGameSprites;
-    const IPuzzleSprites* m_tiles;
-    const IPuzzleSprites* m_gameSprites;
+    const ISpriteCollection* m_tiles;
+    const ISpriteCollection* m_gameSprites;
     std::unique_ptr<CEntityManager> m_entities;
     std::unique_ptr<CLevel> m_level;
     std::unique_ptr<CDiscardCanvas> m_canvas;

@@ -45,6 +45,36 @@ std::vector<uint8_t> MakeTga24(int w, int h, const std::vector<uint32_t>& topDow
     return f;
 }
 
+// An uncompressed true-colour TGA, top row first, from raw pixel bytes.
+std::vector<uint8_t> MakeTga(int w, int h, int bits, uint8_t descriptor, const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> f(18, 0);
+    f[2] = 2;
+    Put16(f, 12, static_cast<uint16_t>(w));
+    Put16(f, 14, static_cast<uint16_t>(h));
+    f[16] = static_cast<uint8_t>(bits);
+    f[17] = static_cast<uint8_t>(0x20 | descriptor);
+    f.insert(f.end(), pixels.begin(), pixels.end());
+    return f;
+}
+
+// A 32-bit BMP (rows bottom up, never padded at 4 bytes a pixel) from raw pixel bytes
+// given top row first.
+std::vector<uint8_t> MakeBmp32(int w, int h, const std::vector<uint8_t>& topDownPixels) {
+    std::vector<uint8_t> f(54, 0);
+    f[0] = 0x42;
+    f[1] = 0x4D;
+    Put32(f, 2, static_cast<uint32_t>(54 + topDownPixels.size()));
+    Put32(f, 10, 54);
+    Put32(f, 14, 40);
+    Put32(f, 18, static_cast<uint32_t>(w));
+    Put32(f, 22, static_cast<uint32_t>(h));
+    Put16(f, 26, 1);
+    Put16(f, 28, 32);
+    for (int y = h - 1; y >= 0; --y)
+        f.insert(f.end(), topDownPixels.begin() + y * w * 4, topDownPixels.begin() + (y + 1) * w * 4);
+    return f;
+}
+
 std::vector<uint8_t> SaveToMemory(CImage& image, const char* name) {
     CMemFile out(name, kModeReadWriteNew);
     EXPECT_TRUE(image.Save(out)) << name << " error " << image.GetError();
@@ -308,6 +338,102 @@ TEST(ImageCodecs, PngTransformationsAndStoredFormats) {
     ASSERT_TRUE(conv.Load(f5, BGRA_8888));
     EXPECT_EQ(conv.GetFormat(), BGRA_8888);
     EXPECT_EQ(conv.GetPixel(0, 0), 0x32C8C8C8u);
+}
+
+TEST(ImageCodecs, AlphaThatNoPixelUsesReadsAsOpaque) {
+    // Most programs write a 32-bit BMP's fourth byte and a 16-bit TGA's top bit as 0;
+    // read as alpha, the whole picture would vanish. Where some pixel has alpha, it counts.
+    struct SCase {
+        const char* what;
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"32-bit BMP without alpha", "a.bmp", MakeBmp32(2, 2, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0}),
+         {0xFF030201u, 0xFF060504u, 0xFF090807u, 0xFF0C0B0Au}},
+        {"32-bit BMP with some alpha", "b.bmp", MakeBmp32(2, 1, {1, 2, 3, 0, 4, 5, 6, 0x80}),
+         {0x00030201u, 0x80060504u}},
+        {"16-bit TGA without alpha", "c.tga", MakeTga(2, 1, 16, 0, {0x00, 0x7C, 0x1F, 0x00}),
+         {0xFFFF0000u, 0xFF0000FFu}},
+        {"16-bit TGA declaring an alpha bit that no pixel sets", "d.tga", MakeTga(2, 1, 16, 1, {0x00, 0x7C, 0x1F, 0x00}),
+         {0xFFFF0000u, 0xFF0000FFu}},
+        {"16-bit TGA with some alpha", "e.tga", MakeTga(2, 1, 16, 1, {0x00, 0xFC, 0x1F, 0x00}),
+         {0xFFFF0000u, 0x000000FFu}},
+        {"32-bit TGA declaring no alpha bits", "f.tga", MakeTga(1, 1, 32, 0, {1, 2, 3, 0}), {0xFF030201u}},
+        // The game writes its 32-bit TGA files with eight alpha bits: a frame that is
+        // transparent all over stays so.
+        {"32-bit TGA declaring eight alpha bits", "g.tga", MakeTga(1, 1, 32, 8, {1, 2, 3, 0}), {0x00030201u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = MemoryFile(c.name, c.file);
+        CImage img;
+        ASSERT_TRUE(img.Load(file));
+        ASSERT_EQ(static_cast<size_t>(img.GetWidth() * img.GetHeight()), c.expected.size());
+        for (int i = 0; i < static_cast<int>(c.expected.size()); ++i)
+            EXPECT_EQ(img.GetPixel(i % img.GetWidth(), i / img.GetWidth()), c.expected[static_cast<size_t>(i)]) << i;
+        // Read into an image of another size and format (through a temporary image), the
+        // same alpha arrives.
+        auto again = MemoryFile(c.name, c.file);
+        CImage existing(1, 1, RGBA_8888);
+        ASSERT_TRUE(existing.Load(again));
+        EXPECT_EQ(existing.GetPixel(0, 0), c.expected[0]);
+    }
+}
+
+TEST(ImageCodecs, PngTransparencyChunkGivesAlpha) {
+    SPngLayout palette;
+    palette.width = 3;
+    palette.height = 1;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    palette.paletteAlpha = {0, 128};  // entries past the list stay opaque
+    palette.rows = {0, 1, 2};
+
+    // One row in which one grey or colour value is marked see-through.
+    auto keyed = [](int colourType, int depth, int width, std::vector<uint8_t> row, png_color_16 key) {
+        SPngLayout layout;
+        layout.width = width;
+        layout.height = 1;
+        layout.colourType = colourType;
+        layout.depth = depth;
+        layout.keyed = true;
+        layout.key = key;
+        layout.rows = std::move(row);
+        return layout;
+    };
+    const SPngLayout grey = keyed(PNG_COLOR_TYPE_GRAY, 8, 2, {200, 100}, {0, 0, 0, 0, 200});
+    // One-bit grey: the key is a one-bit value too.
+    const SPngLayout bits = keyed(PNG_COLOR_TYPE_GRAY, 1, 2, {0b01000000}, {0, 0, 0, 0, 0});
+    const SPngLayout rgb = keyed(PNG_COLOR_TYPE_RGB, 8, 2, {10, 20, 30, 10, 20, 31}, {0, 10, 20, 30, 0});
+
+    struct SCase {
+        const char* what;
+        const SPngLayout& layout;
+        EPixelFormat stored;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"palette", palette, Index_8, {0x000A141Eu, 0x8028323Cu, 0xFF46505Au}},
+        {"grey", grey, LA_88, {0x00C8C8C8u, 0xFF646464u}},
+        {"one-bit grey", bits, LA_88, {0x00000000u, 0xFFFFFFFFu}},
+        {"colour", rgb, RGBA_8888, {0x000A141Eu, 0xFF0A141Fu}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = WritePng(c.layout);
+        auto file = MemoryFile("t.png", bytes);
+        CImage img;
+        ASSERT_TRUE(img.Load(file));
+        EXPECT_EQ(img.GetFormat(), c.stored);
+        // As the sprites load their frames, too.
+        auto again = MemoryFile("t.png", bytes);
+        CImage frame;
+        ASSERT_TRUE(frame.Load(again, BGRA_8888));
+        for (int x = 0; x < c.layout.width; ++x) {
+            EXPECT_EQ(img.GetPixel(x, 0), c.expected[static_cast<size_t>(x)]) << x;
+            EXPECT_EQ(frame.GetPixel(x, 0), c.expected[static_cast<size_t>(x)]) << x;
+        }
+    }
 }
 
 TEST(ImageCodecs, LoadingIntoAnExistingImageKeepsItsSizeAndFormat) {

@@ -1,12 +1,67 @@
 // CImage: creation, windows, copies, format changes, conversion and blits.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "foundation/image.h"
 
 using namespace Norv;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+uint32_t Pattern(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(y * 16 + x); }
+
+void FillPattern(CImage& image) {
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) image.SetPixel(x, y, Pattern(x, y));
+}
+
+// Every pixel of the image equals the pattern at (x + dx, y + dy).
+::testing::AssertionResult ShowsPattern(const CImage& image, int dx, int dy) {
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetPixel(x, y) != Pattern(x + dx, y + dy))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
+                                                     << image.GetPixel(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+// Caps the address space a little above what is in use and asks for a gigabyte image:
+// 0 when Create fails the way it should.
+int CreateUnderCappedMemory() {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{256} << 20);
+    const rlimit limit{cap, cap};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    CImage image;
+    const bool made = image.Create(CImage::kMaxSide, CImage::kMaxSide, BGRA_8888);
+    return !made && image.GetError() == CImage::kErrorNotPossible && !image.HasPixels() ? 0 : 1;
+}
+
+}  // namespace
 
 TEST(Image, CreateRoundsThePitchAndCountsLiveImages) {
     const int before = CImage::GetImageCount();
@@ -135,4 +190,196 @@ TEST(Image, BlitOntoItselfWorksFromACopy) {
     img.Blit(img, 1, 0, SRect(0, 0, 3, 0));
     const uint32_t want[5] = {0xFF000000, 0xFF000000, 0xFF000001, 0xFF000002, 0xFF000003};
     for (int x = 0; x < 5; ++x) EXPECT_EQ(img.GetPixel(x, 0), want[x]);
+}
+
+TEST(Image, FailuresLeaveTheirErrorCode) {
+    struct SCase {
+        const char* what;
+        std::function<bool(CImage&)> run;
+        bool succeeds;
+    } cases[] = {
+        {"the side limit", [](CImage& i) { return i.Create(CImage::kMaxSide, 1, A_8); }, true},
+        {"an empty size", [](CImage& i) { return i.Create(0, 5, BGRA_8888); }, true},
+        {"wider than the limit", [](CImage& i) { return i.Create(CImage::kMaxSide + 1, 1, A_8); }, false},
+        {"taller than the limit", [](CImage& i) { return i.Create(1, CImage::kMaxSide + 1, A_8); }, false},
+        {"a negative width", [](CImage& i) { return i.Create(-3, 2, A_8); }, false},
+        {"a pitch wider than any row", [](CImage& i) { return i.Create(2, 2, A_8, CImage::kMaxPitch + 4); }, false},
+        {"no pixel format", [](CImage& i) { return i.Create(2, 2, 99); }, false},
+        {"blit into an image without pixels",
+         [](CImage& i) {
+             CImage source(2, 2, BGRA_8888);
+             return i.Blit(source, 0, 0);
+         },
+         false},
+        {"copy to a position in an image without pixels",
+         [](CImage& i) {
+             CImage source(2, 2, BGRA_8888);
+             return i.CopyToPosition(source, 0, 0);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        CImage image;
+        image.SetError(CImage::kErrorRead);  // every operation clears or sets it
+        EXPECT_EQ(c.run(image), c.succeeds) << c.what;
+        EXPECT_EQ(image.GetError(), c.succeeds ? CImage::kErrorNone : CImage::kErrorNotPossible) << c.what;
+        if (!c.succeeds) {
+            EXPECT_FALSE(image.HasPixels()) << c.what;
+        }
+    }
+}
+
+TEST(Image, CreateReportsMemoryItCannotHave) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator ends the process instead of failing";
+    // In a child process whose address space is capped, a gigabyte image cannot be had.
+    EXPECT_EXIT(std::_Exit(CreateUnderCappedMemory()),
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A parent with a window, and a window of that window, under each operation that could
+// take the pixels away from them. Run under AddressSanitizer, any window left on freed
+// pixels is a reported use after free.
+TEST(ImageWindows, NoOperationLeavesAWindowOnFreedPixels) {
+    struct SImages {
+        std::unique_ptr<CImage> parent, middle;
+    };
+    enum EOutcome {
+        kRefused,   // error 2, everything as it was
+        kInPlace,   // done in the shared pixels: the windows see the change
+        kDetached,  // the windows go on alone with the pixels they showed
+    };
+    CImage other(3, 3, BGRA_8888);
+    FillPattern(other);
+    std::vector<uint8_t> borrowed(8 * 8 * 4);
+    std::vector<uint8_t> picture;
+    {
+        CImage saved(6, 6, BGRA_8888);
+        saved.Clear(CColour(9, 8, 7, 255));
+        CMemFile out("p.tga", kModeReadWriteNew);
+        ASSERT_TRUE(saved.Save(out));
+        picture = out.GetData();
+    }
+    struct SCase {
+        const char* what;
+        std::function<bool(SImages&)> run;
+        EOutcome outcome;
+        bool onMiddle = false;  // the operation is on the first window, not the parent
+    } cases[] = {
+        {"Create", [](SImages& i) { return i.parent->Create(6, 6, BGRA_8888); }, kRefused},
+        {"Create empty", [](SImages& i) { return i.parent->Create(0, 0, BGRA_8888); }, kRefused},
+        {"Copy", [&](SImages& i) { return i.parent->Copy(other); }, kRefused},
+        {"Bind",
+         [&](SImages& i) {
+             i.parent->Bind(borrowed.data(), 8, 8, BGRA_8888);
+             return i.parent->GetError() == CImage::kErrorNone;
+         },
+         kRefused},
+        {"Window", [&](SImages& i) { return i.parent->Window(other, 0, 0, 2, 2); }, kRefused},
+        {"ConvertTo another pixel size", [](SImages& i) { return i.parent->ConvertTo(RGB_565_REV); }, kRefused},
+        {"ConvertTo the same pixel size", [](SImages& i) { return i.parent->ConvertTo(RGBA_8888); }, kInPlace},
+        {"Load",
+         [&](SImages& i) {
+             CMemFile file("p.tga", picture.data(), picture.size());
+             return i.parent->Load(file, kPixelFormatAsStored, true);
+         },
+         kInPlace},
+        {"Destroy",
+         [](SImages& i) {
+             i.parent->Destroy();
+             return true;
+         },
+         kDetached},
+        {"destroying the parent",
+         [](SImages& i) {
+             i.parent.reset();
+             return true;
+         },
+         kDetached},
+        {"Create on the middle window", [](SImages& i) { return i.middle->Create(2, 2, BGRA_8888); }, kRefused, true},
+        {"Destroy the middle window",
+         [](SImages& i) {
+             i.middle->Destroy();
+             return true;
+         },
+         kDetached, true},
+        {"destroying the middle window",
+         [](SImages& i) {
+             i.middle.reset();
+             return true;
+         },
+         kDetached, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SImages images{std::make_unique<CImage>(6, 6, BGRA_8888), std::make_unique<CImage>()};
+        FillPattern(*images.parent);
+        ASSERT_TRUE(images.middle->Window(*images.parent, 1, 1, 4, 4));
+        CImage inner;
+        ASSERT_TRUE(inner.Window(*images.middle, 1, 1, 2, 2));
+        CImage* target = c.onMiddle ? images.middle.get() : images.parent.get();
+        const uint8_t* pixels = target->GetPixels();
+
+        const bool result = c.run(images);
+        switch (c.outcome) {
+            case kRefused:
+                EXPECT_FALSE(result);
+                EXPECT_EQ(target->GetError(), CImage::kErrorNotPossible);
+                EXPECT_EQ(target->GetPixels(), pixels);
+                EXPECT_EQ(images.parent->GetWindowCount(), 1);
+                EXPECT_EQ(images.middle->GetParent(), images.parent.get());
+                EXPECT_TRUE(ShowsPattern(*images.middle, 1, 1));
+                EXPECT_TRUE(ShowsPattern(inner, 2, 2));
+                // Still one set of pixels.
+                images.parent->SetPixel(2, 2, 0xFF123456u);
+                EXPECT_EQ(inner.GetPixel(0, 0), 0xFF123456u);
+                break;
+            case kInPlace:
+                EXPECT_TRUE(result);
+                EXPECT_EQ(target->GetPixels(), pixels);
+                EXPECT_EQ(images.middle->GetParent(), images.parent.get());
+                for (int y = 0; y < 2; ++y)
+                    EXPECT_EQ(std::memcmp(inner.GetRow(y), images.parent->GetRow(y + 2) + 2 * 4, 2 * 4), 0);
+                break;
+            case kDetached:
+                EXPECT_TRUE(result);
+                if (images.middle) {
+                    // Emptied itself, or still showing its pixels with its own window.
+                    EXPECT_EQ(images.middle->HasPixels(), !c.onMiddle);
+                    EXPECT_EQ(images.middle->GetWindowCount(), c.onMiddle ? 0 : 1);
+                    if (!c.onMiddle) {
+                        EXPECT_TRUE(ShowsPattern(*images.middle, 1, 1));
+                    }
+                }
+                if (images.parent) {
+                    EXPECT_EQ(images.parent->GetWindowCount(), 0);
+                    EXPECT_EQ(images.parent->HasPixels(), c.onMiddle);
+                }
+                EXPECT_EQ(inner.GetParent(), c.onMiddle ? nullptr : images.middle.get());
+                EXPECT_TRUE(ShowsPattern(inner, 2, 2));
+                inner.SetPixel(1, 1, 0xFF654321u);
+                EXPECT_EQ(inner.GetPixel(1, 1), 0xFF654321u);
+                // What is left of the parent can be made anew now that nothing looks at it.
+                if (images.parent) {
+                    EXPECT_TRUE(images.parent->Create(2, 2, A_8));
+                }
+                break;
+        }
+        // Whatever happened, the parent may go first; the windows still read their pixels.
+        std::vector<uint32_t> before;
+        for (int y = 0; y < inner.GetHeight(); ++y)
+            for (int x = 0; x < inner.GetWidth(); ++x) before.push_back(inner.GetPixel(x, y));
+        images.parent.reset();
+        if (images.middle) {
+            EXPECT_EQ(images.middle->GetParent(), nullptr);
+            images.middle->SetPixel(0, 0, 0xFF0000FFu);
+        }
+        std::vector<uint32_t> after;
+        for (int y = 0; y < inner.GetHeight(); ++y)
+            for (int x = 0; x < inner.GetWidth(); ++x) after.push_back(inner.GetPixel(x, y));
+        EXPECT_EQ(after, before);
+        images.middle.reset();
+        EXPECT_EQ(inner.GetParent(), nullptr);
+        inner.SetPixel(0, 0, 0xFF00FF00u);
+        EXPECT_EQ(inner.GetPixel(0, 0), 0xFF00FF00u);
+    }
 }

@@ -21,6 +21,11 @@ struct SPngLayout {
     bool interlaced = false;
     std::vector<uint8_t> rows;              // packed rows as libpng takes them
     std::vector<png_color> palette;         // for palette images
+    // A transparency chunk: alphas of the first palette entries, or (keyed) the one grey
+    // or colour value that is see-through.
+    std::vector<png_byte> paletteAlpha;
+    bool keyed = false;
+    png_color_16 key{};
 };
 
 inline void AppendData(png_structp png, png_bytep data, png_size_t length) {
@@ -43,6 +48,9 @@ inline std::vector<uint8_t> WritePng(const SPngLayout& layout) {
                  PNG_FILTER_TYPE_DEFAULT);
     if (!layout.palette.empty())
         png_set_PLTE(png, info, const_cast<png_colorp>(layout.palette.data()), static_cast<int>(layout.palette.size()));
+    if (!layout.paletteAlpha.empty() || layout.keyed)
+        png_set_tRNS(png, info, layout.paletteAlpha.empty() ? nullptr : const_cast<png_bytep>(layout.paletteAlpha.data()),
+                     static_cast<int>(layout.paletteAlpha.size()), layout.keyed ? &layout.key : nullptr);
     png_write_info(png, info);
     const size_t rowBytes = layout.rows.size() / layout.height;
     std::vector<png_bytep> rows(layout.height);

@@ -302,6 +302,42 @@ TEST_F(SpriteTest, SubPixelTwoMakesFourVariantsWithTheIntegerWeights) {
     EXPECT_EQ(frame->variants[1]->GetPixel(1, 1) >> 24, 0x7Fu);
 }
 
+TEST_F(SpriteTest, FramesWithoutRoomForSubPixelCopiesLoadWithoutThem) {
+    // The bordered copy is two pixels larger than the frame and each shifted copy one:
+    // frames at or a pixel under the side limit load, but draw at whole pixels.
+    struct SCase {
+        int width, height;
+        bool copies;
+    } cases[] = {{3, 2, true},     {1, 1, true},      {16382, 1, true}, {16383, 1, false},
+                 {1, 16383, false}, {16384, 1, false}, {1, 16384, false}};
+    for (const auto& c : cases) {
+        const std::string name = "f" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".sprite";
+        SCOPED_TRACE(name);
+        fs::path folder = SpriteFolder(name, OneSequence("subpixel= 2\n", "f", "tga", "none", "0"));
+        WriteSolidFrame(folder / "f.tga", c.width, c.height, 0xFF204060);
+        auto sprite = Load(name);
+        ASSERT_TRUE(loaded);
+        const auto* frame = sprite->GetFrame(0);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->image.GetWidth(), c.width);
+        EXPECT_EQ(frame->image.GetHeight(), c.height);
+        EXPECT_EQ(frame->variants.size(), c.copies ? 4u : 0u);
+        EXPECT_EQ(frame->variantMasks.size(), frame->variants.size());
+        EXPECT_EQ(Logged("'/" + name + "': frame 'f.tga' has no room for its sub-pixel copies"), !c.copies)
+            << LogText();
+        // Either way the frame draws, between pixels too.
+        CSpriteInstance instance(sprite);
+        instance.SetFinePosition(0.5f, 0.5f);
+        Norv::CImage target(2, 2, Norv::BGRA_8888);
+        target.Clear(Norv::CColour(0, 0, 0, 255));
+        EXPECT_TRUE(instance.Draw(target, 0.0));
+        int painted = 0;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) painted += target.GetPixel(x, y) != 0xFF000000u;
+        EXPECT_GT(painted, 0);
+    }
+}
+
 TEST(SpriteSubPixel, VariantFollowsTheFractionFromTheLastBackwards) {
     struct SCase {
         int n;

@@ -9,7 +9,8 @@
 #include "foundation/file.h"
 #include "foundation/random.h"
 #include "puzzle/level.h"
-#include "puzzle/headless_sprites.h"
+#include "puzzle/standard_sprites.h"
+#include "scene/headless_sprites.h"
 #include "puzzle_test_util.h"
 
 using namespace Bounzel;
@@ -17,15 +18,15 @@ using namespace BounzelTest;
 
 namespace {
 
-class CFrame : public IPuzzleCanvas {
+class CFrame : public ICanvas {
 public:
     CFrame() : pixels(640 * 480, 0xDEADBEEF) {}
     uint32_t* GetPixels() override { return pixels.data(); }
     int GetPitch() const override { return 640; }
     void DrawSprite(const CSpriteView& v, int x, int y, double) override { sprites.push_back({v.sprite, x, y}); }
-    void DrawText(const IPuzzleFont&, std::string_view, int, int, uint32_t, int, int) override {}
+    void DrawText(const IFont&, std::string_view, int, int, uint32_t, int, int) override {}
     struct SDraw {
-        const IPuzzleSprite* sprite;
+        const ISprite* sprite;
         int x, y;
     };
     std::vector<uint32_t> pixels;
@@ -35,14 +36,13 @@ public:
 // The game mode's side of a level, with a clock the test sets by hand.
 class CHost : public IPuzzleHost, public IEntityHost {
 public:
-    CHost() : tiles(CHeadlessSprites::MakeStandardTiles()), game(CHeadlessSprites::MakeStandardGameSprites()),
-              entities(*this) {
+    CHost() : tiles(MakeStandardTiles()), game(MakeStandardGameSprites()), entities(*this) {
         tiles->Add("window", "opaque= no");
         tiles->Add("wall", "opaque= yes");
     }
     CEntityManager& GetEntities() override { return entities; }
-    const IPuzzleSprites& GetTileSprites() const override { return *tiles; }
-    const IPuzzleSprites& GetGameSprites() const override { return *game; }
+    const ISpriteCollection& GetTileSprites() const override { return *tiles; }
+    const ISpriteCollection& GetGameSprites() const override { return *game; }
     void PlaySound(std::string_view, int) override {}
     bool IsKidMode() const override { return false; }
     void AddPoints(int) override {}
@@ -52,7 +52,7 @@ public:
     double GetFraction() const override { return frac; }
     uint32_t GetTickCounter() const override { return 0; }
     Tockle::CTimeLine& GetTimeLine() override { return timeLine; }
-    const IPuzzleFont* GetFont() const override { return nullptr; }
+    const IFont* GetFont() const override { return nullptr; }
     const SCoverageMap& GetExtraLifePicture() const override { return picture; }
 
     std::unique_ptr<CHeadlessSprites> tiles, game;

@@ -16,9 +16,11 @@
 #include "../foundation/image_test_support.h"
 #include "blitter/font.h"
 #include "foundation/drive.h"
-#include "puzzle/graphics_adapters.h"
-#include "puzzle/headless_sprites.h"
+#include "puzzle/level_background.h"
 #include "puzzle/simulation.h"
+#include "puzzle/standard_sprites.h"
+#include "scene/graphics_adapters.h"
+#include "scene/headless_sprites.h"
 #include "puzzle_test_util.h"
 
 using namespace Bounzel;
@@ -91,7 +93,7 @@ TEST_F(GeneratedTiles, EveryTileNamesTheCellTypeItsNameSays) {
 TEST_F(GeneratedTiles, EverySpriteThePuzzleAsksForExists) {
     for (const char* name : {"ball", "mirror a", "mirror b", "speedup", "slowdown"})
         EXPECT_NE(tiles.Find(name), nullptr) << "tile sprite " << name;
-    auto standard = CHeadlessSprites::MakeStandardGameSprites();
+    auto standard = MakeStandardGameSprites();
     for (const char* name : {"mirror a glow", "mirror b glow", "spark", "flame", "explosion particle",
                              "transporter particle", "slime particle", "particle glow", "flare", "points10",
                              "points50", "extralife", "ball glow", "reticule", "notile", "kid mode", "watch this"}) {
@@ -139,12 +141,12 @@ namespace {
 // The game mode's drawing entities in miniature: a draw step at a depth.
 class CDrawStep : public CGameEntity {
 public:
-    CDrawStep(CEntityManager& manager, int depth, std::function<void(IPuzzleCanvas&)> draw)
+    CDrawStep(CEntityManager& manager, int depth, std::function<void(ICanvas&)> draw)
         : CGameEntity(manager, depth), m_draw(std::move(draw)) {}
-    void Draw(IPuzzleCanvas& canvas) override { m_draw(canvas); }
+    void Draw(ICanvas& canvas) override { m_draw(canvas); }
 
 private:
-    std::function<void(IPuzzleCanvas&)> m_draw;
+    std::function<void(ICanvas&)> m_draw;
 };
 
 // Writes the frame as a PNG for looking at (BOUNZEL_PUZZLE_SHOTS names the folder).
@@ -166,7 +168,7 @@ void SaveShot(const Norv::CImage& frame, const std::string& path) {
 }  // namespace
 
 TEST_F(GeneratedTiles, ALevelIsDrawnOverTheGeneratedBackground) {
-    CPuzzleSprites realTiles, realGame;
+    CSpriteFolder realTiles, realGame;
     ASSERT_GT(realTiles.LoadFolder(*drive, "/gamemode/tile sprites"), 20);
     ASSERT_GT(realGame.LoadFolder(*drive, "/gamemode/sprites"), 10);
     SLevelBackground background;
@@ -176,7 +178,7 @@ TEST_F(GeneratedTiles, ALevelIsDrawnOverTheGeneratedBackground) {
     }
     Plimb::CFont arial;
     ASSERT_TRUE(arial.Load(*drive, "/system/fonts/arial28"));
-    CPuzzleFont font(arial);
+    CFontAdapter font(arial);
 
     // The busy test level, its plain blocks shown with one of the generated block looks.
     std::ifstream in(std::string(BOUNZEL_FIXTURES) + "/levels/busy.bzlevel", std::ios::binary);
@@ -190,19 +192,19 @@ TEST_F(GeneratedTiles, ALevelIsDrawnOverTheGeneratedBackground) {
     CLevel& lv = sim.GetLevel();
     lv.SetBackground(&background);
     CEntityManager& em = sim.GetEntities();
-    new CDrawStep(em, 0, [&](IPuzzleCanvas& c) { sim.GetLevel().DrawTiles(c); });
-    new CDrawStep(em, 3, [&](IPuzzleCanvas& c) { sim.GetLevel().DrawIce(c); });
-    new CDrawStep(em, 4, [&](IPuzzleCanvas& c) { sim.GetLevel().GetBalls().Draw(c); });
+    new CDrawStep(em, 0, [&](ICanvas& c) { sim.GetLevel().DrawTiles(c); });
+    new CDrawStep(em, 3, [&](ICanvas& c) { sim.GetLevel().DrawIce(c); });
+    new CDrawStep(em, 4, [&](ICanvas& c) { sim.GetLevel().GetBalls().Draw(c); });
     new CFloatingTextEntity(em, &font, "Busy", kWhite, 280, 230, 4.0f, 3.5f, true, 12);
     // A mirror in the first ball's way, so a glow and a turn show up.
     sim.SchedulePlace(1, 9, 1, 1);
 
     Norv::CImage frame(640, 480, Norv::BGRA_8888);
-    CPuzzleCanvas canvas(frame);
+    CFrameCanvas canvas(frame);
     const char* shots = std::getenv("BOUNZEL_PUZZLE_SHOTS");
     auto bgAt = [&](int x, int y) { return background.palette[background.pixels[static_cast<size_t>(y * 640 + x)]]; };
     auto tileFrame = [&](const char* name) {
-        return &static_cast<CPuzzleSprite*>(realTiles.Find(name))->GetSprite()->GetFrame(0)->image;
+        return &static_cast<CSpriteAdapter*>(realTiles.Find(name))->GetSprite()->GetFrame(0)->image;
     };
     const Norv::CImage* block = tileFrame("block2");
     const Norv::CImage* ball = tileFrame("ball");

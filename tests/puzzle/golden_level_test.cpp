@@ -16,9 +16,9 @@
 #include <string>
 
 #include "foundation/drive.h"
-#include "puzzle/graphics_adapters.h"
-#include "puzzle/headless_sprites.h"
 #include "puzzle/simulation.h"
+#include "puzzle/standard_sprites.h"
+#include "scene/graphics_adapters.h"
 #include "puzzle_test_util.h"
 #include "support/frame_hash.h"
 #include "support/scratch_folder.h"
@@ -56,14 +56,14 @@ uint32_t Disc(int x, int y, int size, int radius) {
 
 // Game sprites: the ones this frame shows are real, every other name the level asks for
 // (effects it does not reach) is known by its description only.
-class CGameSprites : public IPuzzleSprites {
+class CGameSprites : public ISpriteCollection {
 public:
-    IPuzzleSprite* Find(std::string_view name) const override {
-        if (IPuzzleSprite* sprite = real.Find(name)) return sprite;
+    ISprite* Find(std::string_view name) const override {
+        if (ISprite* sprite = real.Find(name)) return sprite;
         return rest->Find(name);
     }
-    CPuzzleSprites real;
-    std::unique_ptr<CHeadlessSprites> rest = CHeadlessSprites::MakeStandardGameSprites();
+    CSpriteFolder real;
+    std::unique_ptr<CHeadlessSprites> rest = MakeStandardGameSprites();
 };
 
 class GoldenLevel : public ::testing::Test {
@@ -128,7 +128,7 @@ protected:
 
     CScratchFolder scratch{"bounzel_golden_level"};
     std::unique_ptr<Norv::CDiskDrive> drive;
-    CPuzzleSprites tileSprites;
+    CSpriteFolder tileSprites;
     CGameSprites gameSprites;
     SLevelBackground background;
 };
@@ -162,7 +162,7 @@ TEST_F(GoldenLevel, PlayedLevelDrawnWhole) {
 
     Norv::CImage frame(640, 480, Norv::BGRA_8888);
     frame.Clear(Norv::CColour(0, 0, 0, 255));
-    CPuzzleCanvas canvas(frame);
+    CFrameCanvas canvas(frame);
     ASSERT_NE(canvas.GetPixels(), nullptr);
     sim.GetLevel().DrawTiles(canvas);
     sim.GetLevel().DrawIce(canvas);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "puzzle/simulation.h"
+#include "puzzle/standard_sprites.h"
 #include "puzzle_test_util.h"
 #include "support/scratch_folder.h"
 
@@ -51,7 +52,7 @@ TEST(LevelLoad, CaretTakesTheNextCharacterLiterally) {
     CHeadlessSprites tiles;
     tiles.AddTile("a,b", "pill");
     tiles.AddTile("c^d", "block");
-    auto game = CHeadlessSprites::MakeStandardGameSprites();
+    auto game = MakeStandardGameSprites();
     CSimulation sim(tiles, *game);
     ASSERT_TRUE(sim.LoadLevel(LevelText({{0, "a^,b,c^^d"}})));
     EXPECT_EQ(sim.GetCellType(0, 0), CCell::kPill);
@@ -66,7 +67,7 @@ TEST(LevelLoad, TileControllersComeFromTheSpriteDescription) {
     tiles.Add("edge?", "game=\n{\ncontroller= \"\"\n}\n");
     tiles.AddTile("hot", "FIRE");
     tiles.AddTile("goo", "slime");
-    auto game = CHeadlessSprites::MakeStandardGameSprites();
+    auto game = MakeStandardGameSprites();
     CSimulation sim(tiles, *game);
     ASSERT_TRUE(sim.LoadLevel(LevelText({{0, "plain,odd,big pill,edge?,hot,goo"}})));
     CLevel& level = sim.GetLevel();
@@ -226,7 +227,7 @@ TEST(LevelLoad, HeadlessSpritesFromSpriteFolders) {
     ASSERT_NE(tiles.Find("MIRROR A"), nullptr);
     EXPECT_EQ(tiles.Find("mirror a")->GetFrameCount(), 2);
     EXPECT_TRUE(tiles.Find("gem")->IsOpaque());
-    auto game = CHeadlessSprites::MakeStandardGameSprites();
+    auto game = MakeStandardGameSprites();
     CSimulation sim(tiles, *game);
     ASSERT_TRUE(sim.LoadLevel(LevelText({{0, "gem,mirror a"}})));
     EXPECT_EQ(sim.GetLevel().GetCell(0, 0).points, 25);

@@ -5,47 +5,32 @@
 
 #include <cmath>
 
-#include "foundation/random.h"
 #include "app/game_clock.h"
-#include "puzzle/effects.h"
-#include "puzzle/game_entity_host.h"
-#include "puzzle/headless_sprites.h"
+#include "scene/effects.h"
+#include "scene/game_entity_host.h"
+#include "scene/headless_sprites.h"
+#include "scene_test_util.h"
 
 using namespace Bounzel;
+using namespace BounzelTest;
 
 namespace {
 
-class CTestHost : public IEntityHost {
-public:
-    double GetTime() const override { return now; }
-    double GetFraction() const override { return frac; }
-    uint32_t GetTickCounter() const override { return ticks; }
-    void PlaySound(std::string_view name, int x) override { sounds.push_back({std::string(name), x}); }
-    int GetPointerX() const override { return 123; }
-    int GetPointerY() const override { return 45; }
-    bool IsFullRedraw() const override { return fullRedraw; }
-    double now = 0.0, frac = 0.0;
-    uint32_t ticks = 0;
-    bool fullRedraw = false;
-    std::vector<std::pair<std::string, int>> sounds;
-};
-
 struct SDraw {
-    const IPuzzleSprite* sprite;
+    const ISprite* sprite;
     int x, y, alpha, mode;
     uint32_t colour;
     std::string text;
 };
 
-class CRecordingCanvas : public IPuzzleCanvas {
+class CRecordingCanvas : public ICanvas {
 public:
     uint32_t* GetPixels() override { return nullptr; }
     int GetPitch() const override { return 0; }
     void DrawSprite(const CSpriteView& v, int x, int y, double) override {
         draws.push_back({v.sprite, x, y, v.alpha, v.mode, v.colour, ""});
     }
-    void DrawText(const IPuzzleFont&, std::string_view text, int x, int y, uint32_t colour, int alpha,
-                  int mode) override {
+    void DrawText(const IFont&, std::string_view text, int x, int y, uint32_t colour, int alpha, int mode) override {
         draws.push_back({nullptr, x, y, alpha, mode, colour, std::string(text)});
     }
     std::vector<SDraw> draws;
@@ -62,7 +47,7 @@ public:
         if (removeInUpdate) RemoveSelf();
         if (removeOther) removeOther->RemoveSelf();
     }
-    void Draw(IPuzzleCanvas&) override {
+    void Draw(ICanvas&) override {
         m_log.push_back(std::string("d") + m_name);
         if (removeInDraw) RemoveSelf();
     }
@@ -85,7 +70,7 @@ std::string Join(const std::vector<std::string>& v) {
 }  // namespace
 
 TEST(Entities, UpdateInRegistrationOrderDrawByDepth) {
-    CTestHost host;
+    CTestEntityHost host;
     std::vector<std::string> log;  // outlives the manager, whose entities write to it
     CEntityManager em(host);
     new CProbe(em, log, "a", 2);
@@ -105,7 +90,7 @@ TEST(Entities, UpdateInRegistrationOrderDrawByDepth) {
 }
 
 TEST(Entities, RemovalWhileWalkingDestroysOnceAtTheEndOfTheNextDraw) {
-    CTestHost host;
+    CTestEntityHost host;
     std::vector<std::string> log;  // outlives the manager, whose entities write to it
     CEntityManager em(host);
     auto* a = new CProbe(em, log, "a");
@@ -131,7 +116,7 @@ TEST(Entities, RemovalWhileWalkingDestroysOnceAtTheEndOfTheNextDraw) {
 }
 
 TEST(Entities, HandlesGoStaleAfterDestruction) {
-    CTestHost host;
+    CTestEntityHost host;
     std::vector<std::string> log;  // outlives the manager, whose entities write to it
     CEntityManager em(host);
     auto* a = new CProbe(em, log, "a");
@@ -146,7 +131,7 @@ TEST(Entities, HandlesGoStaleAfterDestruction) {
 }
 
 TEST(Entities, ClearAndFindAt) {
-    CTestHost host;
+    CTestEntityHost host;
     std::vector<std::string> log;  // outlives the manager, whose entities write to it
     CEntityManager em(host);
     auto* low = new CProbe(em, log, "low", 3);
@@ -163,7 +148,7 @@ TEST(Entities, ClearAndFindAt) {
 }
 
 TEST(Entities, BlinkingSpriteHalvesItsAlphaInTheOffPart) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
     CHeadlessSprites sprites;
     sprites.Add("s", "blend= 160");
@@ -184,7 +169,7 @@ TEST(Entities, BlinkingSpriteHalvesItsAlphaInTheOffPart) {
 }
 
 TEST(Effects, GlowFadesAsTheSquareOfTimeLeft) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
     CHeadlessSprites sprites;
     sprites.Add("g", "");
@@ -205,7 +190,7 @@ TEST(Effects, GlowFadesAsTheSquareOfTimeLeft) {
 }
 
 TEST(Effects, ExplosionParticlesFollowParabolas) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
     for (float gravity : {0.0f, 0.015f}) {
         auto* e = new CExplosionEntity(em, nullptr, 100.0f, 100.0f, 20, 1.0f, false, 2.0, gravity);
@@ -222,7 +207,7 @@ TEST(Effects, ExplosionParticlesFollowParabolas) {
 }
 
 TEST(Effects, BouncingSpriteLosesSpeedAndFallsSilent) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
     CHeadlessSprites sprites;
     sprites.Add("p", "", 1, 20, 20);
@@ -252,7 +237,7 @@ TEST(Effects, BouncingSpriteLosesSpeedAndFallsSilent) {
 }
 
 TEST(Effects, ParticleBurstWithoutSpinKeepsItsRays) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
     CHeadlessSprites sprites;
     sprites.Add("glow", "");
@@ -283,9 +268,9 @@ TEST(Effects, ParticleBurstWithoutSpinKeepsItsRays) {
 }
 
 TEST(Effects, FloatingTextFadesAndWaves) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
-    struct CFont : IPuzzleFont {
+    struct CFont : IFont {
         int GetTextWidth(std::string_view t) const override { return 10 * static_cast<int>(t.size()); }
         int GetLineHeight() const override { return 28; }
     } font;
@@ -310,7 +295,7 @@ TEST(Effects, FloatingTextFadesAndWaves) {
 }
 
 TEST(Effects, ProjectileHitsByCoverageAndLeavesBelowTheScreen) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
     CHeadlessSprites sprites;
     sprites.Add("clay", "", 1, 16, 8);
@@ -326,7 +311,7 @@ TEST(Effects, ProjectileHitsByCoverageAndLeavesBelowTheScreen) {
 }
 
 TEST(Effects, MouseCursorFollowsThePointerExceptInFullRedraws) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
     CHeadlessSprites sprites;
     sprites.Add("pointer", "");
@@ -341,7 +326,7 @@ TEST(Effects, MouseCursorFollowsThePointerExceptInFullRedraws) {
 }
 
 TEST(Effects, EmitterParticlesFadeAndDie) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
     CHeadlessSprites sprites;
     sprites.Add("spark", "");
@@ -359,7 +344,7 @@ TEST(Effects, EmitterParticlesFadeAndDie) {
 }
 
 TEST(Effects, ExplodingPictureMakesAParticlePerCoveredPixel) {
-    CTestHost host;
+    CTestEntityHost host;
     CEntityManager em(host);
     SCoverageMap map;
     map.width = 3;

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/entity_manager.h"
+#include "scene/entity_manager.h"
 
 namespace Bounzel {
 
 class CGlowEntity : public CGameEntity {
 public:
-    CGlowEntity(CEntityManager& manager, IPuzzleSprite* sprite, int x, int y, uint32_t colour, float duration,
+    CGlowEntity(CEntityManager& manager, ISprite* sprite, int x, int y, uint32_t colour, float duration,
                 bool additive);
-    void Draw(IPuzzleCanvas& canvas) override;
+    void Draw(ICanvas& canvas) override;
     CSpriteView& GetView() { return m_view; }
     // The alpha the glow draws with at a moment: (1 - f)^2 of full, f the part of its time gone.
     int AlphaAt(double now) const;
@@ -34,10 +34,10 @@ public:
     struct SParticle {
         float x, y, vx, vy;
     };
-    CExplosionEntity(CEntityManager& manager, IPuzzleSprite* sprite, float cx, float cy, int count, float lifetime,
+    CExplosionEntity(CEntityManager& manager, ISprite* sprite, float cx, float cy, int count, float lifetime,
                      bool additive, double topSpeed, double gravity);
     void Update(double time) override;
-    void Draw(IPuzzleCanvas& canvas) override;
+    void Draw(ICanvas& canvas) override;
     int GetDepth() const override { return 7; }
     const std::vector<SParticle>& GetParticles() const { return m_particles; }
 
@@ -56,9 +56,9 @@ public:
         uint32_t colour;
     };
     CParticleExplosionEntity(CEntityManager& manager, float cx, float cy, uint32_t colour, int count, float duration,
-                             float size, float distance, IPuzzleSprite* sprite);
+                             float size, float distance, ISprite* sprite);
     void Update(double time) override;
-    void Draw(IPuzzleCanvas& canvas) override;
+    void Draw(ICanvas& canvas) override;
     int GetDepth() const override { return 7; }
     void SetSpin(float spin) { m_spin = spin; }
     float GetExpansion() const { return m_expansion; }
@@ -83,7 +83,7 @@ public:
         uint32_t birth, fade, death;
         float fadeRate;
     };
-    CParticleEmitter(CEntityManager& manager, IPuzzleSprite* sprite, int mode = kBlendAddAlpha);
+    CParticleEmitter(CEntityManager& manager, ISprite* sprite, int mode = kBlendAddAlpha);
     void SetPosition(float x, float y) {
         m_x = x;
         m_y = y;
@@ -92,7 +92,7 @@ public:
     // fadeStart seconds, gone after life seconds.
     void Emit(int count, float speed, float fadeStart, float life);
     void Update(double time) override;
-    void Draw(IPuzzleCanvas& canvas) override;
+    void Draw(ICanvas& canvas) override;
     int GetDepth() const override { return 7; }
     size_t GetParticleCount() const { return m_particles.size(); }
 
@@ -106,7 +106,7 @@ private:
 
 class CBounceyEntity : public CGameEntity {
 public:
-    CBounceyEntity(CEntityManager& manager, IPuzzleSprite* sprite, int depth = 0);
+    CBounceyEntity(CEntityManager& manager, ISprite* sprite, int depth = 0);
     void Launch(float x, float y, float vx, float vy);
     void SetFloor(float floor) { m_floor = floor; }
     void SetFade(double start, double end) {
@@ -115,7 +115,7 @@ public:
     }
     void SetSound(bool on) { m_sound = on; }
     void Update(double time) override;
-    void Draw(IPuzzleCanvas& canvas) override;
+    void Draw(ICanvas& canvas) override;
     float GetX() const { return m_x; }
     float GetY() const { return m_y; }
     float GetVX() const { return m_vx; }
@@ -132,9 +132,9 @@ private:
 
 class CFallingEntity : public CGameEntity {
 public:
-    CFallingEntity(CEntityManager& manager, IPuzzleSprite* sprite, float floor, int depth = 0);
+    CFallingEntity(CEntityManager& manager, ISprite* sprite, float floor, int depth = 0);
     void Update(double time) override;
-    void Draw(IPuzzleCanvas& canvas) override;
+    void Draw(ICanvas& canvas) override;
     float GetY() const { return m_y; }
     float GetVY() const { return m_vy; }
 
@@ -146,10 +146,10 @@ private:
 
 class CFloatingTextEntity : public CGameEntity {
 public:
-    CFloatingTextEntity(CEntityManager& manager, const IPuzzleFont* font, const Norv::CString& text, uint32_t colour,
+    CFloatingTextEntity(CEntityManager& manager, const IFont* font, const Norv::CString& text, uint32_t colour,
                         int x, int y, float totalTime, float fadeStart, bool wave, int depth = 0);
     void Update(double time) override;
-    void Draw(IPuzzleCanvas& canvas) override;
+    void Draw(ICanvas& canvas) override;
     void SetBlinking(int onTicks, int offTicks) {
         m_blinkOn = onTicks;
         m_blinkOff = offTicks;
@@ -159,7 +159,7 @@ public:
     int PlainAlpha(double t) const;
 
 private:
-    const IPuzzleFont* m_font;
+    const IFont* m_font;
     Norv::CString m_text;
     uint32_t m_colour;
     int m_x, m_y;
@@ -181,10 +181,10 @@ public:
     struct SParticle {
         float ox, oy, value;
     };
-    CExplodingTextEntity(CEntityManager& manager, float cx, float cy, const SCoverageMap& map, IPuzzleSprite* sprite,
+    CExplodingTextEntity(CEntityManager& manager, float cx, float cy, const SCoverageMap& map, ISprite* sprite,
                          float duration);
     void Update(double time) override;
-    void Draw(IPuzzleCanvas& canvas) override;
+    void Draw(ICanvas& canvas) override;
     int GetDepth() const override { return 7; }
     size_t GetParticleCount() const { return m_particles.size(); }
 
@@ -199,10 +199,10 @@ private:
 
 class CProjectileEntity : public CGameEntity {
 public:
-    CProjectileEntity(CEntityManager& manager, IPuzzleSprite* sprite, int depth = 0);
+    CProjectileEntity(CEntityManager& manager, ISprite* sprite, int depth = 0);
     void Launch(float x, float y, float vx, float vy, float gravity, double lifetime = -1.0);
     void Update(double time) override;
-    void Draw(IPuzzleCanvas& canvas) override;
+    void Draw(ICanvas& canvas) override;
     bool HitTest(int x, int y) const override;
     float GetX() const { return m_x; }
     float GetY() const { return m_y; }
@@ -215,8 +215,8 @@ private:
 
 class CMouseCursorEntity : public CGameEntity {
 public:
-    CMouseCursorEntity(CEntityManager& manager, IPuzzleSprite* sprite, int depth);
-    void Draw(IPuzzleCanvas& canvas) override;
+    CMouseCursorEntity(CEntityManager& manager, ISprite* sprite, int depth);
+    void Draw(ICanvas& canvas) override;
 
 private:
     CSpriteView m_view;

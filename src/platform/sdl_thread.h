@@ -2,10 +2,9 @@
 // CSDLThread: a thread object over SDL threads. Start runs the object's Run on a new
 // thread; Wait joins it and gives Run's result.
 
-#include <SDL/SDL.h>
-#include <SDL/SDL_thread.h>
+#include "platform/sdl_mutex.h"
 
-#include "graphics/sdl_mutex.h"
+struct SDL_Thread;
 
 namespace Bounzel {
 

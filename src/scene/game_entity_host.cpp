@@ -1,8 +1,7 @@
-#include "puzzle/game_entity_host.h"
+#include "scene/game_entity_host.h"
 
 #include "app/game.h"
 #include "app/game_clock.h"
-#include "puzzle/puzzle_host.h"
 
 namespace Bounzel {
 

@@ -1,4 +1,8 @@
-#include "graphics/sdl_mutex.h"
+#include "platform/sdl_mutex.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mutex.h>
+#include <SDL/SDL_thread.h>
 
 namespace Bounzel {
 
@@ -8,24 +12,25 @@ CSDLMutex::~CSDLMutex() {
     if (m_mutex) SDL_DestroyMutex(m_mutex);
 }
 
+bool CSDLMutex::IsHeldByCaller() const {
+    // Only the holder can find its own id here (it is cleared before the mutex is let go);
+    // every other thread sees another id or 0.
+    return m_owner.load(std::memory_order_acquire) == SDL_ThreadID();
+}
+
 void CSDLMutex::Lock() {
     const Uint32 self = SDL_ThreadID();
-    // Only the holder can find its own id here (it is cleared before the mutex is let go);
-    // every other thread sees another id or 0 and waits for the mutex.
     if (m_owner.load(std::memory_order_acquire) == self) {
         ++m_count;
-        ++m_depth;
         return;
     }
     if (m_mutex) SDL_mutexP(m_mutex);
     m_owner.store(self, std::memory_order_release);
     m_count = 1;
-    ++m_depth;
 }
 
 void CSDLMutex::Unlock() {
-    if (m_count == 0 || m_owner.load(std::memory_order_acquire) != SDL_ThreadID()) return;
-    if (m_depth > 0) --m_depth;
+    if (!IsHeldByCaller()) return;
     if (--m_count == 0) {
         m_owner.store(0, std::memory_order_release);
         if (m_mutex) SDL_mutexV(m_mutex);

@@ -14,22 +14,28 @@
 
 #include "foundation/containers.h"
 #include "foundation/message.h"
-#include "puzzle/sprite_view.h"
+#include "scene/sprite_view.h"
 
 namespace Bounzel {
 
 class CEntityManager;
 
-// Seam: what entities ask of their mode: the mode's clock frame (now, the fraction of the
-// next tick, the tick counter), sounds, the pointer and the full-redraw flag. The game
-// mode and the other modes implement it over CGameClock, the sound effects and CGame's
-// input state; headless runs implement it over their own tick count.
+// The narrow interface through which entities reach their mode: the mode's clock frame
+// (now, the fraction of the next tick, the tick counter), sounds, the pointer and the
+// full-redraw flag. CGameEntityHost serves any mode of the running game from CGameClock,
+// the sound effects and CGame's input state; headless runs implement it over their own
+// tick count.
+// The pan of a sound made at a horizontal pixel: -1 at the left edge, 1 at the right,
+// beyond the screen held at the edge by the sound layer. (CSoundEffects::Play takes it.)
+inline float PanAt(int x) { return (static_cast<float>(x) - 320.0f) / 320.0f; }
+
 class IEntityHost {
 public:
     virtual ~IEntityHost() = default;
     virtual double GetTime() const = 0;          // game seconds of the mode's clock frame
     virtual double GetFraction() const = 0;      // 0..1 of the next tick
     virtual uint32_t GetTickCounter() const = 0; // ticks of the mode's clock frame
+    // Plays a named sound effect panned by the horizontal pixel it is made at (PanAt).
     virtual void PlaySound(std::string_view name, int x) = 0;
     virtual int GetPointerX() const { return 0; }
     virtual int GetPointerY() const { return 0; }
@@ -49,7 +55,7 @@ public:
     CGameEntity& operator=(const CGameEntity&) = delete;
 
     virtual void Update(double time) { (void)time; }
-    virtual void Draw(IPuzzleCanvas& canvas) { (void)canvas; }
+    virtual void Draw(ICanvas& canvas) { (void)canvas; }
     virtual int GetDepth() const { return m_depth; }
     virtual bool HitTest(int x, int y) const { (void)x; (void)y; return false; }
 
@@ -92,7 +98,7 @@ public:
     // (or by Clear). Safe during UpdateAll and DrawAll; a second call does nothing.
     void Remove(CGameEntity* entity);
     void UpdateAll(double time);
-    void DrawAll(IPuzzleCanvas& canvas);
+    void DrawAll(ICanvas& canvas);
     // Destroys every listed entity; ones already removed go at the next DrawAll.
     void Clear();
     // The topmost entity of that depth under the point, or nullptr.
@@ -126,8 +132,8 @@ private:
 // A sprite placed on screen at a depth, optionally blinking.
 class CSpriteEntity : public CGameEntity {
 public:
-    CSpriteEntity(CEntityManager& manager, IPuzzleSprite* sprite, int x, int y, int depth);
-    void Draw(IPuzzleCanvas& canvas) override;
+    CSpriteEntity(CEntityManager& manager, ISprite* sprite, int x, int y, int depth);
+    void Draw(ICanvas& canvas) override;
     CSpriteView& GetView() { return m_view; }
     void SetBlinking(bool on, int onTicks, int offTicks) {
         m_blink = on;

@@ -1,10 +1,9 @@
-#include "puzzle/effects.h"
+#include "scene/effects.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/random.h"
-#include "puzzle/coord.h"
 
 namespace Bounzel {
 
@@ -28,7 +27,7 @@ uint32_t ScaleColour(uint32_t colour, float k) {
 
 // ---- glow ----
 
-CGlowEntity::CGlowEntity(CEntityManager& manager, IPuzzleSprite* sprite, int x, int y, uint32_t colour,
+CGlowEntity::CGlowEntity(CEntityManager& manager, ISprite* sprite, int x, int y, uint32_t colour,
                          float duration, bool additive)
     : CGameEntity(manager), m_view(sprite), m_start(Now()), m_duration(duration) {
     m_view.SetPosition(x, y);
@@ -43,7 +42,7 @@ int CGlowEntity::AlphaAt(double now) const {
     return ClampAlpha((1.0 - f) * (1.0 - f) * 255.0);
 }
 
-void CGlowEntity::Draw(IPuzzleCanvas& canvas) {
+void CGlowEntity::Draw(ICanvas& canvas) {
     double now = Now();
     double f = m_duration > 0.0f ? (now - m_start) / m_duration : 1.0;
     if (f >= 1.0) {
@@ -56,7 +55,7 @@ void CGlowEntity::Draw(IPuzzleCanvas& canvas) {
 
 // ---- sprite explosion ----
 
-CExplosionEntity::CExplosionEntity(CEntityManager& manager, IPuzzleSprite* sprite, float cx, float cy, int count,
+CExplosionEntity::CExplosionEntity(CEntityManager& manager, ISprite* sprite, float cx, float cy, int count,
                                    float lifetime, bool additive, double topSpeed, double gravity)
     : CGameEntity(manager, 7), m_view(sprite), m_start(Now()), m_lifetime(lifetime),
       m_gravity(static_cast<float>(gravity)) {
@@ -78,7 +77,7 @@ void CExplosionEntity::Update(double) {
     }
 }
 
-void CExplosionEntity::Draw(IPuzzleCanvas& canvas) {
+void CExplosionEntity::Draw(ICanvas& canvas) {
     double now = Now();
     if (now - m_start > m_lifetime) {
         RemoveSelf();
@@ -93,7 +92,7 @@ void CExplosionEntity::Draw(IPuzzleCanvas& canvas) {
 
 CParticleExplosionEntity::CParticleExplosionEntity(CEntityManager& manager, float cx, float cy, uint32_t colour,
                                                    int count, float duration, float size, float distance,
-                                                   IPuzzleSprite* sprite)
+                                                   ISprite* sprite)
     : CGameEntity(manager, 7), m_view(sprite), m_cx(cx), m_cy(cy), m_start(Now()), m_duration(duration),
       m_size(size), m_distance(distance) {
     m_view.mode = kBlendAddAlpha;
@@ -114,7 +113,7 @@ void CParticleExplosionEntity::Update(double) {
     m_rate = std::max(m_rate * 0.956f, 0.02f);
 }
 
-void CParticleExplosionEntity::Draw(IPuzzleCanvas& canvas) {
+void CParticleExplosionEntity::Draw(ICanvas& canvas) {
     double now = Now();
     double t = now - m_start;
     double f = m_duration > 0.0f ? t / m_duration : 1.0;
@@ -149,7 +148,7 @@ void CParticleExplosionEntity::Draw(IPuzzleCanvas& canvas) {
 
 // ---- particle trail ----
 
-CParticleEmitter::CParticleEmitter(CEntityManager& manager, IPuzzleSprite* sprite, int mode)
+CParticleEmitter::CParticleEmitter(CEntityManager& manager, ISprite* sprite, int mode)
     : CGameEntity(manager, 7), m_view(sprite) {
     m_view.mode = mode;
 }
@@ -187,7 +186,7 @@ void CParticleEmitter::Update(double) {
     m_particles.resize(out);
 }
 
-void CParticleEmitter::Draw(IPuzzleCanvas& canvas) {
+void CParticleEmitter::Draw(ICanvas& canvas) {
     if (m_view.IsEmpty() || canvas.Discards()) return;
     float frac = static_cast<float>(Fraction());
     for (const auto& p : m_particles) {
@@ -199,7 +198,7 @@ void CParticleEmitter::Draw(IPuzzleCanvas& canvas) {
 
 // ---- bouncing sprite ----
 
-CBounceyEntity::CBounceyEntity(CEntityManager& manager, IPuzzleSprite* sprite, int depth)
+CBounceyEntity::CBounceyEntity(CEntityManager& manager, ISprite* sprite, int depth)
     : CGameEntity(manager, depth), m_view(sprite), m_start(Now()) {
     m_view.mode = kBlendAlpha;
     m_x = 50.0f + 540.0f * Uniform();
@@ -241,7 +240,7 @@ void CBounceyEntity::Update(double) {
     if (bounced && m_sound && speed > 0.1f) Host().PlaySound("ping", Round(m_px));
 }
 
-void CBounceyEntity::Draw(IPuzzleCanvas& canvas) {
+void CBounceyEntity::Draw(ICanvas& canvas) {
     double t = Now() - m_start;
     if (t >= m_fadeEnd) {
         RemoveSelf();
@@ -259,7 +258,7 @@ void CBounceyEntity::Draw(IPuzzleCanvas& canvas) {
 
 // ---- falling picture ----
 
-CFallingEntity::CFallingEntity(CEntityManager& manager, IPuzzleSprite* sprite, float floor, int depth)
+CFallingEntity::CFallingEntity(CEntityManager& manager, ISprite* sprite, float floor, int depth)
     : CGameEntity(manager, depth), m_view(sprite), m_floor(floor) {}
 
 void CFallingEntity::Update(double) {
@@ -275,7 +274,7 @@ void CFallingEntity::Update(double) {
     }
 }
 
-void CFallingEntity::Draw(IPuzzleCanvas& canvas) {
+void CFallingEntity::Draw(ICanvas& canvas) {
     if (m_view.IsEmpty()) return;
     float frac = static_cast<float>(Fraction());
     canvas.DrawSprite(m_view, Round(m_px + frac * (m_x - m_px)), Round(m_py + frac * (m_y - m_py)), Now());
@@ -283,7 +282,7 @@ void CFallingEntity::Draw(IPuzzleCanvas& canvas) {
 
 // ---- floating text ----
 
-CFloatingTextEntity::CFloatingTextEntity(CEntityManager& manager, const IPuzzleFont* font, const Norv::CString& text,
+CFloatingTextEntity::CFloatingTextEntity(CEntityManager& manager, const IFont* font, const Norv::CString& text,
                                          uint32_t colour, int x, int y, float totalTime, float fadeStart, bool wave,
                                          int depth)
     : CGameEntity(manager, depth), m_font(font), m_text(text), m_colour(colour), m_x(x), m_y(y),
@@ -296,7 +295,7 @@ int CFloatingTextEntity::PlainAlpha(double t) const {
     return ClampAlpha(255.0 * (m_total - t) / (m_total - m_fade));
 }
 
-void CFloatingTextEntity::Draw(IPuzzleCanvas& canvas) {
+void CFloatingTextEntity::Draw(ICanvas& canvas) {
     double t = Now() - m_start;
     if (m_total > 0.0f && t > m_total) {
         RemoveSelf();
@@ -330,7 +329,7 @@ void CFloatingTextEntity::Draw(IPuzzleCanvas& canvas) {
 // ---- exploding picture ----
 
 CExplodingTextEntity::CExplodingTextEntity(CEntityManager& manager, float cx, float cy, const SCoverageMap& map,
-                                           IPuzzleSprite* sprite, float duration)
+                                           ISprite* sprite, float duration)
     : CGameEntity(manager, 7), m_view(sprite), m_cx(cx), m_cy(cy), m_start(Now()), m_duration(duration) {
     m_view.mode = kBlendAddAlpha;
     size_t cells = static_cast<size_t>(std::max(0, map.width)) * static_cast<size_t>(std::max(0, map.height));
@@ -349,7 +348,7 @@ void CExplodingTextEntity::Update(double) {
     m_rate = std::max(m_rate * 0.956f, 0.02f);
 }
 
-void CExplodingTextEntity::Draw(IPuzzleCanvas& canvas) {
+void CExplodingTextEntity::Draw(ICanvas& canvas) {
     double f = m_duration > 0.0f ? (Now() - m_start) / m_duration : 1.0;
     if (f >= 1.0) {
         RemoveSelf();
@@ -364,7 +363,7 @@ void CExplodingTextEntity::Draw(IPuzzleCanvas& canvas) {
 
 // ---- projectile ----
 
-CProjectileEntity::CProjectileEntity(CEntityManager& manager, IPuzzleSprite* sprite, int depth)
+CProjectileEntity::CProjectileEntity(CEntityManager& manager, ISprite* sprite, int depth)
     : CGameEntity(manager, depth), m_view(sprite), m_start(Now()) {}
 
 void CProjectileEntity::Launch(float x, float y, float vx, float vy, float gravity, double lifetime) {
@@ -385,7 +384,7 @@ void CProjectileEntity::Update(double) {
     m_view.SetPosition(Round(m_x), Round(m_y));
 }
 
-void CProjectileEntity::Draw(IPuzzleCanvas& canvas) {
+void CProjectileEntity::Draw(ICanvas& canvas) {
     double now = Now();
     int alpha = 255;
     if (m_lifetime != -1.0) {
@@ -414,10 +413,10 @@ bool CProjectileEntity::HitTest(int x, int y) const {
 
 // ---- pointer ----
 
-CMouseCursorEntity::CMouseCursorEntity(CEntityManager& manager, IPuzzleSprite* sprite, int depth)
+CMouseCursorEntity::CMouseCursorEntity(CEntityManager& manager, ISprite* sprite, int depth)
     : CGameEntity(manager, depth), m_view(sprite) {}
 
-void CMouseCursorEntity::Draw(IPuzzleCanvas& canvas) {
+void CMouseCursorEntity::Draw(ICanvas& canvas) {
     if (Host().IsFullRedraw() || m_view.IsEmpty()) return;
     canvas.DrawSprite(m_view, Host().GetPointerX(), Host().GetPointerY(), Now());
 }

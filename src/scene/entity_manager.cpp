@@ -1,4 +1,4 @@
-#include "puzzle/entity_manager.h"
+#include "scene/entity_manager.h"
 
 #include <algorithm>
 
@@ -88,7 +88,7 @@ void CEntityManager::RebuildBuckets() {
     m_builtAt = m_changes;
 }
 
-void CEntityManager::DrawAll(IPuzzleCanvas& canvas) {
+void CEntityManager::DrawAll(ICanvas& canvas) {
     RebuildBuckets();
     ++m_walking;
     for (size_t d = 0; d < m_buckets.size(); ++d) {
@@ -135,12 +135,12 @@ CGameEntity* CEntityManager::FindAt(int depth, int x, int y) {
     return nullptr;
 }
 
-CSpriteEntity::CSpriteEntity(CEntityManager& manager, IPuzzleSprite* sprite, int x, int y, int depth)
+CSpriteEntity::CSpriteEntity(CEntityManager& manager, ISprite* sprite, int x, int y, int depth)
     : CGameEntity(manager, depth), m_view(sprite) {
     m_view.SetPosition(x, y);
 }
 
-void CSpriteEntity::Draw(IPuzzleCanvas& canvas) {
+void CSpriteEntity::Draw(ICanvas& canvas) {
     if (m_view.IsEmpty()) return;
     CSpriteView view = m_view;
     if (m_blink) {

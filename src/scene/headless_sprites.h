@@ -1,7 +1,7 @@
 #pragma once
 // Sprites known by their descriptions only: a name, a sprite.cfg document, a frame count
-// and a size, with no pixels. Headless runs (the simulation, tests, level checking
-// tools) load and play levels with these; nothing they draw is visible.
+// and a size, with no pixels. Headless runs (the puzzle's simulation, tests, level
+// checking tools) load and play with these; nothing they draw is visible.
 
 #include <memory>
 #include <string_view>
@@ -9,11 +9,11 @@
 #include "foundation/config.h"
 #include "foundation/containers.h"
 #include "foundation/drive.h"
-#include "puzzle/sprite_view.h"
+#include "scene/sprite_view.h"
 
 namespace Bounzel {
 
-class CHeadlessSprite : public IPuzzleSprite {
+class CHeadlessSprite : public ISprite {
 public:
     CHeadlessSprite(const Norv::CConfig& config, int frames, int width, int height)
         : m_config(config), m_frames(frames < 1 ? 1 : frames), m_width(width), m_height(height) {}
@@ -33,9 +33,9 @@ private:
     int m_frames, m_width, m_height;
 };
 
-class CHeadlessSprites : public IPuzzleSprites {
+class CHeadlessSprites : public ISpriteCollection {
 public:
-    IPuzzleSprite* Find(std::string_view name) const override;
+    ISprite* Find(std::string_view name) const override;
     // Adds (or replaces) a sprite described by sprite.cfg text.
     CHeadlessSprite& Add(std::string_view name, std::string_view configText, int frames = 1, int width = 20,
                          int height = 20);
@@ -47,13 +47,6 @@ public:
     // first sequence. Returns how many were added; folders without a readable
     // sprite.cfg are skipped with a log line.
     int LoadFolder(Norv::CDrive& drive, const Norv::CString& folder);
-
-    // One tile per controller keyword, named by the keyword, plus "mirror a" and
-    // "mirror b" (two frames: whole and cracked), "pill50" (a pill worth 50), "ball",
-    // "speedup" and "slowdown".
-    static std::unique_ptr<CHeadlessSprites> MakeStandardTiles();
-    // The effect and HUD sprites the puzzle asks for by name.
-    static std::unique_ptr<CHeadlessSprites> MakeStandardGameSprites();
 
 private:
     Norv::CAssocArray<std::unique_ptr<CHeadlessSprite>, true> m_sprites;

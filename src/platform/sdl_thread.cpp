@@ -1,4 +1,7 @@
-#include "graphics/sdl_thread.h"
+#include "platform/sdl_thread.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_thread.h>
 
 namespace Bounzel {
 

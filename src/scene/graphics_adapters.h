@@ -1,8 +1,8 @@
 #pragma once
-// The puzzle's drawing seams over the real picture classes: a loaded sprite (CSprite) as
-// an IPuzzleSprite and a folder of them as an IPuzzleSprites, a bitmap font (Plimb::CFont)
-// as an IPuzzleFont, the 32-bit frame (Norv::CImage drawn through Plimb::CRenderer) as an
-// IPuzzleCanvas, and the level background read from an 8-bit picture with a palette.
+// The drawing interfaces of sprite_view.h over the real picture classes: a loaded sprite
+// (CSprite) as an ISprite (CSpriteAdapter) and a folder of them as an ISpriteCollection
+// (CSpriteFolder), a bitmap font (Plimb::CFont) as an IFont (CFontAdapter), and the
+// 32-bit frame (Norv::CImage drawn through Plimb::CRenderer) as an ICanvas (CFrameCanvas).
 // Sprites that can put their pixels into a frame derive from CDrawableSprite; the canvas
 // draws those and quietly skips sprites known only by their descriptions (headless).
 
@@ -12,28 +12,26 @@
 #include "blitter/font.h"
 #include "foundation/containers.h"
 #include "foundation/drive.h"
-#include "foundation/file.h"
 #include "foundation/image.h"
 #include "graphics/sprite.h"
-#include "puzzle/level.h"
-#include "puzzle/sprite_view.h"
+#include "scene/sprite_view.h"
 
 namespace Bounzel {
 
 // A sprite with pixels.
-class CDrawableSprite : public IPuzzleSprite {
+class CDrawableSprite : public ISprite {
 public:
     // Draws the view's frame at time with its hot spot at (x, y), in the view's colour,
     // alpha and blend mode, clipped to the frame's clip rectangle.
     virtual bool DrawView(Norv::CImage& frame, const CSpriteView& view, int x, int y, double time) const = 0;
 };
 
-// A loaded sprite as the puzzle sees it. Views of it are drawn by filling a sprite
-// instance with the view's fields, so frames, hot spots, masks, blending and sub-pixel
-// copies all behave exactly as for any other sprite of the game.
-class CPuzzleSprite : public CDrawableSprite {
+// A loaded sprite as screens and their entities see it. Views of it are drawn by filling
+// a sprite instance with the view's fields, so frames, hot spots, masks, blending and
+// sub-pixel copies all behave exactly as for any other sprite of the game.
+class CSpriteAdapter : public CDrawableSprite {
 public:
-    explicit CPuzzleSprite(CSpriteRef sprite);
+    explicit CSpriteAdapter(CSpriteRef sprite);
     const Norv::CConfig& GetConfig() const override { return m_sprite->GetConfig(); }
     bool IsOpaque() const override { return m_sprite->IsOpaque(); }
     // Entries of the first sequence's frame list (1 when it has none).
@@ -51,24 +49,25 @@ private:
 
 // A folder of sprite folders ("gamemode/tile sprites", "gamemode/sprites"), each known by
 // its folder name without ".sprite", without regard to case.
-class CPuzzleSprites : public IPuzzleSprites {
+class CSpriteFolder : public ISpriteCollection {
 public:
-    IPuzzleSprite* Find(std::string_view name) const override;
+    ISprite* Find(std::string_view name) const override;
     // Loads every "<name>.sprite" folder of the folder; returns how many loaded. Folders
     // whose sprite.cfg cannot be read are left out (the sprite loader logs them).
     int LoadFolder(Norv::CDrive& drive, const Norv::CString& folder);
     // Adds (or replaces) one loaded sprite under a name.
-    CPuzzleSprite& Add(std::string_view name, CSpriteRef sprite);
+    CSpriteAdapter& Add(std::string_view name, CSpriteRef sprite);
     size_t GetCount() const { return m_sprites.GetSize(); }
 
 private:
-    Norv::CAssocArray<std::unique_ptr<CPuzzleSprite>, true> m_sprites;
+    Norv::CAssocArray<std::unique_ptr<CSpriteAdapter>, true> m_sprites;
 };
 
-class CPuzzleFont : public IPuzzleFont {
+// A bitmap font as an IFont; the frame canvas draws its text.
+class CFontAdapter : public IFont {
 public:
     // The font must outlive the adapter (the application owns its fonts for the run).
-    explicit CPuzzleFont(const Plimb::CFont& font) : m_font(font) {}
+    explicit CFontAdapter(const Plimb::CFont& font) : m_font(font) {}
     int GetTextWidth(std::string_view text) const override { return m_font.GetTextWidth(text); }
     int GetLineHeight() const override { return m_font.GetLineHeight(); }
     const Plimb::CFont& GetFont() const { return m_font; }
@@ -77,33 +76,24 @@ private:
     const Plimb::CFont& m_font;
 };
 
-class CPuzzleCanvas : public IPuzzleCanvas {
+// The 32-bit frame being drawn as an ICanvas.
+class CFrameCanvas : public ICanvas {
 public:
     // The frame must be a 32-bit image (the drawing format) and outlive the canvas.
-    explicit CPuzzleCanvas(Norv::CImage& frame) : m_frame(frame) {}
+    explicit CFrameCanvas(Norv::CImage& frame) : m_frame(frame) {}
     // The raw pixels for the background blits; nullptr unless the frame has 32-bit pixels
-    // covering the whole 640x480 play field, so the blits can never write past its end.
+    // covering the whole 640x480 screen, so the blits can never write past its end.
     uint32_t* GetPixels() override;
     int GetPitch() const override { return m_frame.GetPitch() / 4; }
     void DrawSprite(const CSpriteView& view, int x, int y, double time) override;
     // Text whose pen starts at (x, y) on the baseline (the line box begins the font's base
     // above it); the colour is drawn as the glyphs' coverage.
-    void DrawText(const IPuzzleFont& font, std::string_view text, int x, int y, uint32_t colour, int alpha,
+    void DrawText(const IFont& font, std::string_view text, int x, int y, uint32_t colour, int alpha,
                   int mode) override;
     Norv::CImage& GetFrame() { return m_frame; }
 
 private:
     Norv::CImage& m_frame;
 };
-
-// Reads the level background from a picture file (normally an 8-bit PNG with a palette).
-// A picture of another size keeps its top-left part, padded with its darkest colour; a
-// picture without a palette is mapped onto a palette of its own colours (or, with more
-// than 256 of them, a fixed colour cube). When the file cannot be read at all the
-// background becomes plain black and false is returned, with the reason in the log, so
-// the tiles are still drawn over a clean field and never over an old frame.
-bool LoadLevelBackground(Norv::CFile& file, SLevelBackground& background);
-// Fills the background with one colour.
-void MakePlainBackground(SLevelBackground& background, uint32_t colour);
 
 }  // namespace Bounzel

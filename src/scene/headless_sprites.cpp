@@ -1,13 +1,12 @@
-#include "puzzle/headless_sprites.h"
+#include "scene/headless_sprites.h"
 
 #include "foundation/file.h"
 #include "foundation/output_stream.h"
-#include "puzzle/cell.h"
-#include "puzzle/cell_controller.h"
+#include "scene/sprite_folders.h"
 
 namespace Bounzel {
 
-IPuzzleSprite* CHeadlessSprites::Find(std::string_view name) const {
+ISprite* CHeadlessSprites::Find(std::string_view name) const {
     const auto* s = m_sprites.Find(Norv::CString(name));
     return s ? s->get() : nullptr;
 }
@@ -30,21 +29,16 @@ CHeadlessSprite& CHeadlessSprites::AddTile(std::string_view name, std::string_vi
 }
 
 int CHeadlessSprites::LoadFolder(Norv::CDrive& drive, const Norv::CString& folder) {
+    Norv::CArray<Norv::CString> folders;
+    if (!ListSpriteFolders(drive, folder, folders)) return 0;
     Norv::CDirectoryScope scope(drive, folder);
-    if (!scope) {
-        Norv::LogLine(Norv::CString::Formatted("Sprites: no folder \"%s\"", folder.c_str()).View());
-        return 0;
-    }
-    Norv::CArray<Norv::SDriveEntry> entries;
-    drive.List(entries, true, false);
+    if (!scope) return 0;
     int added = 0;
-    for (const auto& entry : entries) {
-        if (!entry.isFolder || !entry.name.EndsWithNoCase(".sprite")) continue;
-        const Norv::CString name = entry.name.Left(entry.name.GetLength() - 7);
-        auto file = drive.OpenFile(entry.name + "/sprite.cfg", Norv::kModeRead);
+    for (const auto& spriteFolder : folders) {
+        auto file = drive.OpenFile(spriteFolder + "/sprite.cfg", Norv::kModeRead);
         // A description is a few hundred bytes; anything huge is not one.
         if (!file->IsOpen() || file->GetSize() > 1024 * 1024) {
-            Norv::LogLine(Norv::CString::Formatted("Sprites: \"%s\" has no readable sprite.cfg", entry.name.c_str())
+            Norv::LogLine(Norv::CString::Formatted("Sprites: \"%s\" has no readable sprite.cfg", spriteFolder.c_str())
                               .View());
             continue;
         }
@@ -62,7 +56,7 @@ int CHeadlessSprites::LoadFolder(Norv::CDrive& drive, const Norv::CString& folde
         }
         cfg.PopFrame();
         if (!filetype.IsEmpty()) {
-            Norv::CDirectoryScope inner(drive, entry.name);
+            Norv::CDirectoryScope inner(drive, spriteFolder);
             Norv::CArray<Norv::SDriveEntry> files;
             if (inner) drive.List(files, false, true);
             for (const auto& f : files) {
@@ -72,33 +66,11 @@ int CHeadlessSprites::LoadFolder(Norv::CDrive& drive, const Norv::CString& folde
                     ++frames;
             }
         }
-        auto& slot = m_sprites[name];
+        auto& slot = m_sprites[SpriteNameOf(spriteFolder)];
         slot = std::make_unique<CHeadlessSprite>(cfg, frames, 20, 20);
         ++added;
     }
     return added;
-}
-
-std::unique_ptr<CHeadlessSprites> CHeadlessSprites::MakeStandardTiles() {
-    auto s = std::make_unique<CHeadlessSprites>();
-    for (int t = 0; t < CCell::kControllerCount; ++t) {
-        const char* keyword = KeywordOf(static_cast<CCell::EController>(t));
-        if (*keyword) s->AddTile(keyword, keyword);
-    }
-    s->AddTile("mirror a", "mirrora", 0, 2);
-    s->AddTile("mirror b", "mirrorb", 0, 2);
-    s->AddTile("pill50", "pill", 50);
-    s->Add("ball", "");
-    return s;
-}
-
-std::unique_ptr<CHeadlessSprites> CHeadlessSprites::MakeStandardGameSprites() {
-    auto s = std::make_unique<CHeadlessSprites>();
-    for (const char* name : {"mirror a glow", "mirror b glow", "spark", "flame", "explosion particle",
-                             "transporter particle", "slime particle", "particle glow", "flare", "points10",
-                             "points50", "extralife", "ball glow", "reticule", "notile", "kid mode", "watch this"})
-        s->Add(name, "");
-    return s;
 }
 
 }  // namespace Bounzel

@@ -5,7 +5,7 @@
 // the application's pointer and full-redraw flag. Outside the application's lifetime
 // (tools, tests) it is silent, with the pointer at the origin.
 
-#include "puzzle/entity_manager.h"
+#include "scene/entity_manager.h"
 
 namespace Bounzel {
 

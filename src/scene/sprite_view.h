@@ -1,22 +1,24 @@
 #pragma once
-// Seam: sprites, fonts and the frame being drawn, as the puzzle sees them.
+// The narrow interfaces through which everything a screen shows (the level, its cells
+// and balls, effects, text, the pointer) reaches sprites, fonts and the frame being drawn.
 //
-// The level, its cells, balls and effects reach the display classes (CSprite,
-// CSpriteInstance, CFont, the 32-bit frame CImage and the renderer) only through these
-// small interfaces, so the same play code runs with pixels and headless; the adapters
-// over the real classes are in graphics_adapters.h:
-//   - IPuzzleSprite      a loaded sprite: its sprite.cfg, opaque flag and frame list.
-//                        CPuzzleSprite forwards to CSprite::GetConfig and the sequence 0
+// Screens and their entities use the display classes (CSprite, CSpriteInstance, CFont,
+// the 32-bit frame CImage and the renderer) only through these small interfaces, so the
+// same play code runs with pixels and headless; the adapters over the real classes are
+// in graphics_adapters.h:
+//   - ISprite            a loaded sprite: its sprite.cfg, opaque flag and frame list.
+//                        CSpriteAdapter forwards to CSprite::GetConfig and the sequence 0
 //                        frame list.
-//   - IPuzzleSprites     a named collection ("gamemode/tile sprites", "gamemode/sprites").
+//   - ISpriteCollection  sprites by name, such as a folder of them ("gamemode/tile
+//                        sprites", "gamemode/sprites"); CSpriteFolder loads one.
 //   - CSpriteView        one playing use of a sprite: the fields of CSpriteInstance the
 //                        game logic reads and writes (time offset, alpha, blend mode,
 //                        colour, position, hand-stepped frame). It is a plain value, so
 //                        cells, ice blocks and effects can copy it like the game copies
 //                        sprite instances.
-//   - IPuzzleFont        text metrics of a bitmap font (CPuzzleFont over CFont).
-//   - IPuzzleCanvas      the frame being drawn: raw 32-bit pixels for the background
-//                        blits, and sprite and text drawing, which CPuzzleCanvas does
+//   - IFont              text metrics of a bitmap font (CFontAdapter over CFont).
+//   - ICanvas            the frame being drawn: raw 32-bit pixels for the background
+//                        blits, and sprite and text drawing, which CFrameCanvas does
 //                        with CSpriteInstance::Draw and CFont::DrawText.
 // Headless runs (tests, the simulation) use CHeadlessSprites, which knows sprites by
 // their descriptions only, and draw nothing or into a recording canvas.
@@ -40,12 +42,16 @@ constexpr uint32_t kRed = PackColour(255, 0, 0);
 constexpr uint32_t kGreen = PackColour(0, 255, 0);
 constexpr uint32_t kYellow = PackColour(255, 255, 0);
 
+// Nearest whole pixel, halves away from zero (as lround, without the library call that
+// dominated drawing a screenful of particles).
+inline int RoundToInt(double v) { return static_cast<int>(v < 0.0 ? v - 0.5 : v + 0.5); }
+
 // Renderer blend modes.
 enum EBlend : int32_t { kBlendNormal = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendAddAlpha = 3 };
 
-class IPuzzleSprite {
+class ISprite {
 public:
-    virtual ~IPuzzleSprite() = default;
+    virtual ~ISprite() = default;
     // The sprite's own sprite.cfg, kept for its whole life.
     virtual const Norv::CConfig& GetConfig() const = 0;
     virtual bool IsOpaque() const = 0;
@@ -61,16 +67,16 @@ public:
     virtual int AlphaAt(int x, int y, double time) const = 0;
 };
 
-class IPuzzleSprites {
+class ISpriteCollection {
 public:
-    virtual ~IPuzzleSprites() = default;
+    virtual ~ISpriteCollection() = default;
     // The sprite of that name, or nullptr. Names compare without regard to case.
-    virtual IPuzzleSprite* Find(std::string_view name) const = 0;
+    virtual ISprite* Find(std::string_view name) const = 0;
 };
 
 // One playing use of a sprite (the game-logic half of CSpriteInstance).
 struct CSpriteView {
-    IPuzzleSprite* sprite = nullptr;  // collections outlive everything that shows them
+    ISprite* sprite = nullptr;  // collections outlive everything that shows them
     int x = 0, y = 0;                 // whole-pixel position
     float fineX = 0.0f, fineY = 0.0f;
     int position = 0;                 // hand-stepped frame-list entry (Advance)
@@ -82,10 +88,10 @@ struct CSpriteView {
     int mode = kBlendNormal;
 
     CSpriteView() = default;
-    explicit CSpriteView(IPuzzleSprite* s, double start = 0.0) { SetSprite(s, start); }
+    explicit CSpriteView(ISprite* s, double start = 0.0) { SetSprite(s, start); }
 
     // Takes the sprite with its alpha; an alpha below 255 draws with global alpha.
-    void SetSprite(IPuzzleSprite* s, double start = 0.0) {
+    void SetSprite(ISprite* s, double start = 0.0) {
         sprite = s;
         startTime = start;
         position = 0;
@@ -109,16 +115,16 @@ struct CSpriteView {
     }
 };
 
-class IPuzzleFont {
+class IFont {
 public:
-    virtual ~IPuzzleFont() = default;
+    virtual ~IFont() = default;
     virtual int GetTextWidth(std::string_view text) const = 0;
     virtual int GetLineHeight() const = 0;
 };
 
-class IPuzzleCanvas {
+class ICanvas {
 public:
-    virtual ~IPuzzleCanvas() = default;
+    virtual ~ICanvas() = default;
     // The 640x480 32-bit frame, or nullptr when there are no pixels to write (headless).
     virtual uint32_t* GetPixels() = 0;
     // Distance between rows, in pixels.
@@ -126,7 +132,7 @@ public:
     // Draws the view's sprite at (x, y) (its hot spot there), with the view's frame,
     // colour, alpha and blend mode, animated at time.
     virtual void DrawSprite(const CSpriteView& view, int x, int y, double time) = 0;
-    virtual void DrawText(const IPuzzleFont& font, std::string_view text, int x, int y, uint32_t colour,
+    virtual void DrawText(const IFont& font, std::string_view text, int x, int y, uint32_t colour,
                           int alpha, int mode) = 0;
     // True for a canvas that shows nothing (headless play): effects then skip placing
     // their particles but still keep time and remove themselves when done.

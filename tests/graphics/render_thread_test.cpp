@@ -1,57 +1,13 @@
-// The re-entrant SDL mutex and the per-frame render worker.
+// The per-frame render worker.
 
 #include <SDL/SDL.h>
 
 #include <atomic>
 
 #include "graphics/render_thread.h"
-#include "graphics/sdl_mutex.h"
 #include "graphics_test_support.h"
 
 using Bounzel::CRenderThread;
-using Bounzel::CSDLMutex;
-using Bounzel::CSDLThread;
-
-namespace {
-
-// Takes the mutex on its own thread and notes when it got it.
-class CTaker : public CSDLThread {
-public:
-    explicit CTaker(CSDLMutex& mutex) : m_mutex(mutex) {}
-    int Run() override {
-        m_mutex.Lock();
-        got = true;
-        m_mutex.Unlock();
-        return 7;
-    }
-    std::atomic<bool> got{false};
-
-private:
-    CSDLMutex& m_mutex;
-};
-
-}  // namespace
-
-TEST(SDLMutex, OwnerNestsAndOtherThreadsWaitForTheOutermostUnlock) {
-    CSDLMutex mutex;
-    mutex.Lock();
-    mutex.Lock();  // nested: would deadlock if it took the SDL mutex again
-    EXPECT_EQ(mutex.GetCount(), 2u);
-    CTaker taker(mutex);
-    ASSERT_TRUE(taker.Start());
-    SDL_Delay(30);
-    mutex.Unlock();
-    SDL_Delay(30);
-    EXPECT_FALSE(taker.got);  // still held once
-    mutex.Unlock();
-    EXPECT_EQ(taker.Wait(), 7);
-    EXPECT_TRUE(taker.got);
-    EXPECT_EQ(mutex.GetCount(), 0u);
-    // A stray unlock by a thread that does not hold it changes nothing.
-    mutex.Unlock();
-    EXPECT_EQ(mutex.GetCount(), 0u);
-    EXPECT_EQ(taker.Wait(), -1);  // nothing running
-}
 
 TEST(RenderThread, DrawsTheFrameAndTheOverlayOnAnotherThreadAndReportsFailure) {
     Norv::CImage image(4, 4, Norv::BGRA_8888);

@@ -1,104 +1,13 @@
-#include "puzzle/graphics_adapters.h"
+#include "puzzle/level_background.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <unordered_map>
 
+#include "foundation/image.h"
 #include "foundation/output_stream.h"
-#include "graphics/sprite_instance.h"
 
 namespace Bounzel {
-
-// ---------------------------------------------------------------- sprites
-
-CPuzzleSprite::CPuzzleSprite(CSpriteRef sprite) : m_sprite(sprite ? std::move(sprite) : std::make_shared<CSprite>()) {}
-
-int CPuzzleSprite::GetFrameCount() const {
-    const CSprite::CSequence* s = m_sprite->GetSequence(0);
-    return s && s->frameList.GetCount() > 0 ? static_cast<int>(s->frameList.GetCount()) : 1;
-}
-
-int CPuzzleSprite::AlphaAt(int x, int y, double time) const {
-    CSpriteInstance instance(m_sprite);
-    return instance.AlphaAt(x, y, time);
-}
-
-bool CPuzzleSprite::DrawView(Norv::CImage& frame, const CSpriteView& view, int x, int y, double time) const {
-    CSpriteInstance instance(m_sprite, view.startTime);
-    instance.SetTimeOffset(view.timeOffset);
-    // The view's own look: effects fade, tint and switch blend modes after taking the
-    // sprite. Global-alpha and additive modes blend every run alike, so they may use the
-    // cheaper flat mask; plain drawing needs the full one to copy opaque runs.
-    instance.SetAlpha(view.alpha);
-    instance.SetColour(view.colour);
-    instance.SetMode(view.mode);
-    instance.SetUseFlatMask(view.mode != kBlendNormal);
-    if (view.frozen) instance.Freeze(0.0f);
-    instance.SetPositionEntry(view.position);
-    instance.SetPosition(x, y);
-    // Between pixels only when drawn where the view itself stands (a cell, a glow); moved
-    // draws (a ball between ticks) are already rounded by their callers.
-    if (x == view.x && y == view.y && static_cast<int>(std::floor(view.fineX)) == x &&
-        static_cast<int>(std::floor(view.fineY)) == y)
-        instance.SetFinePosition(view.fineX, view.fineY);
-    return instance.Draw(frame, time);
-}
-
-IPuzzleSprite* CPuzzleSprites::Find(std::string_view name) const {
-    const auto* s = m_sprites.Find(Norv::CString(name));
-    return s ? s->get() : nullptr;
-}
-
-CPuzzleSprite& CPuzzleSprites::Add(std::string_view name, CSpriteRef sprite) {
-    auto& slot = m_sprites[Norv::CString(name)];
-    slot = std::make_unique<CPuzzleSprite>(std::move(sprite));
-    return *slot;
-}
-
-int CPuzzleSprites::LoadFolder(Norv::CDrive& drive, const Norv::CString& folder) {
-    Norv::CArray<Norv::CString> names;
-    {
-        Norv::CDirectoryScope scope(drive, folder);
-        if (!scope) {
-            Norv::LogLine(Norv::CString::Formatted("Sprites: no folder \"%s\"", folder.c_str()).View());
-            return 0;
-        }
-        Norv::CArray<Norv::SDriveEntry> entries;
-        drive.List(entries, true, false);
-        for (const auto& entry : entries)
-            if (entry.isFolder && entry.name.EndsWithNoCase(".sprite")) names.Add(entry.name);
-    }
-    int added = 0;
-    for (const auto& name : names) {
-        CSpriteRef sprite = LoadSprite(drive, folder + "/" + name);
-        if (!sprite->IsLoaded()) continue;
-        Add(name.Left(name.GetLength() - 7).View(), std::move(sprite));
-        ++added;
-    }
-    return added;
-}
-
-// ---------------------------------------------------------------- canvas
-
-uint32_t* CPuzzleCanvas::GetPixels() {
-    if (!m_frame.HasPixels() || m_frame.GetBytesPerPixel() != 4 || m_frame.GetPitch() % 4 != 0 ||
-        m_frame.GetWidth() < SLevelBackground::kWidth || m_frame.GetHeight() < SLevelBackground::kHeight)
-        return nullptr;
-    return reinterpret_cast<uint32_t*>(m_frame.GetPixels());
-}
-
-void CPuzzleCanvas::DrawSprite(const CSpriteView& view, int x, int y, double time) {
-    if (const auto* sprite = dynamic_cast<const CDrawableSprite*>(view.sprite))
-        sprite->DrawView(m_frame, view, x, y, time);
-}
-
-void CPuzzleCanvas::DrawText(const IPuzzleFont& font, std::string_view text, int x, int y, uint32_t colour, int alpha,
-                             int mode) {
-    if (const auto* f = dynamic_cast<const CPuzzleFont*>(&font))
-        f->GetFont().DrawText(m_frame, x, y, colour, text, mode, std::clamp(alpha, 0, 255));
-}
-
-// ---------------------------------------------------------------- background
 
 namespace {
 
