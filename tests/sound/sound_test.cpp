@@ -13,6 +13,7 @@
 #include "audio_fixtures.h"
 #include "sound/sound_effects.h"
 #include "sound_test_support.h"
+#include "support/scratch_folder.h"
 
 using namespace BounzelTest;
 using namespace Bounzel;
@@ -187,8 +188,9 @@ TEST_F(Sound, NamedEffectsLoadOnFirstUseFromTheSoundsFolderAndStay) {
 // SDL's "disk" driver writes what it plays to a file, which shows that sound really
 // reaches the device.
 TEST_F(Sound, TheDiskDriverCapturesWhatWasPlayed) {
-    std::string path = testing::TempDir() + "bounzel_sound_capture.raw";
-    std::remove(path.c_str());
+    // A folder of this run's own: another test program on the machine may capture too.
+    BounzelTest::CScratchFolder scratch("bounzel_sound");
+    const std::string path = scratch.File("capture.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
@@ -211,5 +213,4 @@ TEST_F(Sound, TheDiskDriverCapturesWhatWasPlayed) {
     for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 10000);
     EXPECT_LE(peak, 12001);
-    std::remove(path.c_str());
 }
