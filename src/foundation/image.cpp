@@ -356,8 +356,8 @@ void CImage::ConvertRect(const CImage& source, int sx, int sy, int width, int he
             }
             const CColour* sp = source.GetPalette();
             const CColour* dp = GetPalette();
-            CPixelFormat::TRead read = from.GetReader();
-            CPixelFormat::TWrite write = to.GetWriter();
+            CPixelFormat::FRead read = from.GetReader();
+            CPixelFormat::FWrite write = to.GetWriter();
             for (int x = 0; x < width; ++x, s += sb, d += db) write(d, read(s, from, sp), to, dp);
         }
     }

@@ -60,8 +60,8 @@ public:
         int loss = 8;   // 8 - bits
     };
     // palette: the image's 256 colours for indexed formats, otherwise ignored.
-    using TRead = uint32_t (*)(const uint8_t* pixel, const CPixelFormat& format, const CColour* palette);
-    using TWrite = void (*)(uint8_t* pixel, uint32_t colour, const CPixelFormat& format, const CColour* palette);
+    using FRead = uint32_t (*)(const uint8_t* pixel, const CPixelFormat& format, const CColour* palette);
+    using FWrite = void (*)(uint8_t* pixel, uint32_t colour, const CPixelFormat& format, const CColour* palette);
 
     // An empty descriptor: Generic with no bytes.
     CPixelFormat();
@@ -90,8 +90,8 @@ public:
     void Write(uint8_t* pixel, uint32_t colour, const CColour* palette) const {
         m_write(pixel, colour, *this, palette);
     }
-    TRead GetReader() const { return m_read; }
-    TWrite GetWriter() const { return m_write; }
+    FRead GetReader() const { return m_read; }
+    FWrite GetWriter() const { return m_write; }
 
 private:
     static CPixelFormat Build(EPixelFormat format, int bytesPerPixel, const uint32_t masks[5], bool indexed);
@@ -101,8 +101,8 @@ private:
     bool m_indexed = false;
     int m_significantBits = 0;
     int m_bitsPerPixel = 0;
-    TRead m_read;
-    TWrite m_write;
+    FRead m_read;
+    FWrite m_write;
     SConverterFormat m_converter;
 };
 

@@ -2,7 +2,7 @@
 // Background music. Starting a piece fades whatever plays out over half a second while
 // the new piece starts at once at full music volume; asking again for the piece that is
 // playing changes nothing, so a screen can ask for its music every time it opens and the
-// music runs on seamlessly. The whole music file is read into memory and the audio layer
+// music runs on without a break. The whole music file is read into memory and the audio layer
 // decodes it from there while it plays.
 
 #include <cstdint>

@@ -101,15 +101,13 @@ TEST_F(FakeDisplayFallback, FullScreenFailureRetriesWindowedAndBothFailingGivesU
     EXPECT_TRUE(SetDisplayWithFallback(display, true, 16));
     EXPECT_EQ(LogText(), "\r\nSetting display yes 640x480x16");
 
-    logFile->GetData().clear();
-    logFile->Seek(0, Norv::kSeekSet);
+    log.Clear();
     display.failures = 1;
     EXPECT_TRUE(SetDisplayWithFallback(display, true, 16));
     EXPECT_EQ(LogText(), "\r\nSetting display yes 640x480x16\r\nFAILED\r\nSetting display no 640x480x16");
     EXPECT_EQ(display.calls.back(), "0 640x480x16 0");
 
-    logFile->GetData().clear();
-    logFile->Seek(0, Norv::kSeekSet);
+    log.Clear();
     display.failures = 2;
     EXPECT_FALSE(SetDisplayWithFallback(display, false, 32));
     EXPECT_EQ(LogText(),

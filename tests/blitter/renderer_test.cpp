@@ -9,6 +9,7 @@
 #include "blitter/mask.h"
 #include "blitter/renderer.h"
 #include "foundation/output_stream.h"
+#include "support/log_capture.h"
 
 using namespace Norv;
 using namespace Plimb;
@@ -198,20 +199,11 @@ TEST(Renderer, FastFunctionsEqualThePlainOnesBitForBit) {
 }
 
 TEST(Renderer, StartupLogsTheChoice) {
-    class CCapture : public COutputStream {
-    public:
-        bool Write(const void* b, size_t n) override {
-            text.append(static_cast<const char*>(b), n);
-            return true;
-        }
-        std::string text;
-    } capture;
-    SetLog(&capture);
+    BounzelTest::CLogCapture log;
     CRenderer::Startup(true, "YES");
-    SetLog(nullptr);
-    EXPECT_NE(capture.text.find("MMX is available"), std::string::npos);
-    EXPECT_NE(capture.text.find("MMX disabled in bounzel.cfg"), std::string::npos);
-    EXPECT_NE(capture.text.find("Not using MMX"), std::string::npos);
+    EXPECT_TRUE(log.HasLine("MMX is available")) << log.Text();
+    EXPECT_TRUE(log.HasLine("MMX disabled in bounzel.cfg")) << log.Text();
+    EXPECT_TRUE(log.HasLine("Not using MMX")) << log.Text();
     EXPECT_TRUE(CRenderer::IsInitialised());
 }
 
