@@ -228,3 +228,34 @@ TEST_F(GameLoop, UnmountableArchiveLeavesADriveWhereEveryLookupFails) {
     EXPECT_TRUE(file->IsNull());
     EXPECT_FALSE(game->GetLevelsDrive().IsValid());
 }
+
+TEST_F(GameLoop, PauseAskedInATickStopsTheTicksAndComesAfterTheFrame) {
+    CRecordingMode playing("game", journal);
+    int drawsAtRequest = -1, ticksAtPause = -1, drawsAtPause = -1;
+    game->SetPauseModeFactory([&](Bounzel::CMode*) {
+        auto* pause = new CRecordingMode("pause", journal);
+        pause->deleteOnEnd = true;
+        pause->onStart = [&] {
+            ticksAtPause = playing.ticks;
+            drawsAtPause = playing.draws;
+        };
+        pause->onTick = [&](int) {
+            game->Quit(0);
+            return true;
+        };
+        return pause;
+    });
+    playing.onTick = [&](int n) {
+        if (n == 3) {
+            game->RequestPause();
+            drawsAtRequest = playing.draws;
+        }
+        return true;
+    };
+    display.onPresent = [this] { now += 0.1; };  // ten ticks due in every frame
+    game->SetMode(&playing);
+    EXPECT_EQ(game->Run(), 0);
+    EXPECT_EQ(ticksAtPause, 3);
+    EXPECT_EQ(drawsAtPause, drawsAtRequest + 1);  // the frame that asked was drawn first
+    EXPECT_TRUE(Logged("CGame::Pause"));
+}

@@ -1,8 +1,8 @@
 #pragma once
 // CFakeDisplay: a display for the application tests. It never fails unless told to,
-// records every video mode asked of it and counts locks, presents and transitions. The
-// picture it hands out is a real 640x480 32-bit image, so a mode under test may draw
-// into it like into the screen, and the test may look at what was drawn.
+// records every video mode and window change asked of it and counts locks, presents and
+// transitions. The picture it hands out is a real 640x480 32-bit image, so a mode under
+// test may draw into it like into the screen, and the test may look at what was drawn.
 //
 // Told to, it reports double-buffered software back buffers, so the main loop takes the
 // render-thread path: two pictures, the one Present does not read handed out by
@@ -86,6 +86,20 @@ public:
         m_transition = std::move(transition);
     }
 
+    // Recorded in order as "caption <text>", "cursor 1|0", "grab 1|0".
+    void SetCaption(const char* caption) override {
+        NoteThread();
+        window.push_back(std::string("caption ") + caption);
+    }
+    void ShowSystemCursor(bool show) override {
+        NoteThread();
+        window.push_back(std::string("cursor ") + (show ? "1" : "0"));
+    }
+    void GrabInput(bool grab) override {
+        NoteThread();
+        window.push_back(std::string("grab ") + (grab ? "1" : "0"));
+    }
+
     bool IsDoubleBuffered() const override { return doubleBuffered; }
     bool IsSoftwareBackBuffer() const override { return doubleBuffered; }
     Norv::CImage* LockFrontBuffer() override {
@@ -110,6 +124,7 @@ public:
     const Norv::CImage& GetShown() const { return m_shown; }
 
     std::vector<std::string> calls;
+    std::vector<std::string> window;
     int failures = 0;      // SetDisplay calls still to refuse
     int lockFailures = 0;  // locks still to refuse
     int locks = 0, unlocks = 0, presents = 0, transitions = 0;
