@@ -23,9 +23,8 @@ case "$sanitize" in
     thread)
         builddir=build-tsan
         extra+=(-DBOUNZEL_TSAN=ON -DBOUNZEL_BENCH=OFF)
+        # A program that made a report exits with 66, so its test fails.
         export CC=clang CXX=clang++
-        # Every report is printed; a program that made one exits with 66 and its test fails.
-        export TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
         ;;
     *)
         echo "BOUNZEL_SANITIZE must be 1 (AddressSanitizer) or thread (ThreadSanitizer), not '$sanitize'" >&2
