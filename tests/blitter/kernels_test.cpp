@@ -79,7 +79,7 @@ TEST(Kernels, MixRowFastEqualsPlain) {
         for (int y = 0; y < c.height; ++y) {
             const uint32_t* first = a + y * c.sourcePitch;
             uint32_t* row = out + y * c.destinationPitch;
-            if (inPlace) {
+            if (inPlace && c.width > 0) {
                 std::memcpy(row, first, static_cast<size_t>(c.width) * 4);
                 first = row;
             }
