@@ -2,14 +2,27 @@
 // Pixel formats: the 26 formats an image may have, and the descriptor that says how one
 // pixel of a format is stored. Every format knows how to read one of its pixels into a
 // packed colour (0xAARRGGBB) and how to write one back, which is all the generic
-// conversion path needs; the converter host layer only adds speed for a few pairs.
+// conversion path needs; the blitter's pixel converter only adds speed for a few pairs.
 
 #include <cstdint>
 
 #include "foundation/colour.h"
-#include "platform/pixel_converter.h"
 
 namespace Norv {
+
+// A pixel format as the fast converters see it: the masks only.
+struct SConverterFormat {
+    uint32_t red = 0, green = 0, blue = 0, alpha = 0;
+    int bits = 0;  // storage bits per pixel: 8, 16, 24 or 32
+    bool indexed = false;
+    bool hasColourKey = false;
+    uint32_t colourKey = 0;
+
+    bool operator==(const SConverterFormat& o) const {
+        return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha && bits == o.bits &&
+               indexed == o.indexed && hasColourKey == o.hasColourKey && colourKey == o.colourKey;
+    }
+};
 
 enum EPixelFormat : int {
     Index_8 = 0,
