@@ -45,15 +45,7 @@ public:
         return ok;
     }
     bool IsFullScreen() const override { return full; }
-    Norv::CImage* LockDrawTarget() override {
-        NoteThread();
-        ++locks;
-        if (lockFailures > 0) {
-            --lockFailures;
-            return nullptr;
-        }
-        return &m_pictures[DrawIndex()];
-    }
+    Norv::CImage* LockDrawTarget() override { return LockPicture(DrawIndex()); }
     void UnlockDrawTarget() override {
         NoteThread();
         ++unlocks;
@@ -102,15 +94,7 @@ public:
 
     bool IsDoubleBuffered() const override { return doubleBuffered; }
     bool IsSoftwareBackBuffer() const override { return doubleBuffered; }
-    Norv::CImage* LockFrontBuffer() override {
-        NoteThread();
-        ++locks;
-        if (lockFailures > 0) {
-            --lockFailures;
-            return nullptr;
-        }
-        return &m_pictures[DrawIndex() ^ 1];
-    }
+    Norv::CImage* LockFrontBuffer() override { return LockPicture(DrawIndex() ^ 1); }
     void UnlockFrontBuffer() override {
         NoteThread();
         ++unlocks;
@@ -136,6 +120,15 @@ public:
     mutable std::atomic<int> callsOffMainThread{0};
 
 private:
+    Norv::CImage* LockPicture(int index) {
+        NoteThread();
+        ++locks;
+        if (lockFailures > 0) {
+            --lockFailures;
+            return nullptr;
+        }
+        return &m_pictures[index];
+    }
     int DrawIndex() const { return doubleBuffered && m_backIndex == 0 ? 1 : 0; }
     void NoteThread() const {
         if (std::this_thread::get_id() != m_mainThread) ++callsOffMainThread;
