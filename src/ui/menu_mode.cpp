@@ -19,7 +19,9 @@ CMenuMode::CMenuMode() : m_pointer(MakePointerSprite()) {
 
 CMenuMode::~CMenuMode() = default;
 
-void CMenuMode::AddLabel(std::string_view text) { m_entries.Add(CButtonDef{Norv::CString(text), -1, CButtonDef::kLabel}); }
+void CMenuMode::AddLabel(std::string_view text) {
+    m_entries.Add(CButtonDef{Norv::CString(text), -1, CButtonDef::kLabel});
+}
 
 void CMenuMode::AddButton(std::string_view text, int id) {
     m_entries.Add(CButtonDef{Norv::CString(text), id, CButtonDef::kButton});

@@ -29,7 +29,7 @@ namespace Bounzel {
 struct CButtonDef {
     enum EKind { kButton = 0, kLabel = 1 };
     Norv::CString text;
-    int32_t id = -1;     // labels carry -1
+    int32_t id = -1;         // labels carry -1
     int32_t kind = kButton;  // other kinds are skipped
 };
 

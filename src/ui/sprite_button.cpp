@@ -21,8 +21,7 @@ CSpriteButton::CSpriteButton(CEntityManager& manager, const Norv::CHandle& targe
 
 bool CSpriteButton::Contains(int x, int y) const {
     if (!m_view.sprite) return false;
-    if (x < m_left - m_hitMargin || x > m_right + m_hitMargin || y < m_top - m_hitMargin ||
-        y > m_bottom + m_hitMargin)
+    if (x < m_left - m_hitMargin || x > m_right + m_hitMargin || y < m_top - m_hitMargin || y > m_bottom + m_hitMargin)
         return false;
     return !m_maskHitTest || m_view.sprite->AlphaAt(x - m_x, y - m_y, 0.0) > kMaskThreshold;
 }

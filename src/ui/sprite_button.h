@@ -54,8 +54,8 @@ private:
 
 class CLevelButton : public CSpriteButton {
 public:
-    CLevelButton(CEntityManager& manager, const Norv::CHandle& target, ISprite* sprite, int x, int y,
-                 const IFont* font, std::string_view label);
+    CLevelButton(CEntityManager& manager, const Norv::CHandle& target, ISprite* sprite, int x, int y, const IFont* font,
+                 std::string_view label);
 
     const Norv::CString& GetLabel() const { return m_label; }
     // The level (or whatever) the button stands for; 0 until set.

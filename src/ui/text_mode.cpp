@@ -14,7 +14,8 @@ constexpr int kPointerDepth = 11;
 }  // namespace
 
 CTextMode::CTextMode(const Norv::CImage& screen) : m_pointer(MakePointerSprite()) {
-    if (!Plimb::FrostedCopy(screen, m_backdrop)) Norv::LogLine("CTextMode: no picture of the screen to show behind the text");
+    if (!Plimb::FrostedCopy(screen, m_backdrop))
+        Norv::LogLine("CTextMode: no picture of the screen to show behind the text");
 }
 
 void CTextMode::AddLine(std::string_view text) { m_lines.Add(Norv::CString(text)); }

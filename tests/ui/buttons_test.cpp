@@ -370,9 +370,9 @@ TEST_F(Sliders, NoMessageWhileTheKnobStaysPut) {
     s->SetValue(0.25);
     Drag(s, 150, 305);  // where the knob already is
     Drag(s, 150, 310);
-    Drag(s, 90, 305);   // 0
-    Drag(s, 60, 305);   // out of reach: not pressed there, the knob stays at 0
-    Drag(s, 81, 305);   // within reach, still 0
+    Drag(s, 90, 305);  // 0
+    Drag(s, 60, 305);  // out of reach: not pressed there, the knob stays at 0
+    Drag(s, 81, 305);  // within reach, still 0
     EXPECT_EQ(receiver.ids.size(), 1u);
     EXPECT_EQ(s->GetValue(), 0.0);
     // A click means nothing to a slider.

@@ -188,9 +188,9 @@ TEST_F(Menus, AskYesNoFreezesTheScreenOnTopAndListsTheAnswers) {
     EXPECT_EQ(question->GetEntries()[0].kind, CButtonDef::kLabel);
     EXPECT_EQ(question->GetEntries()[0].id, -1);
     game->PushMode(question);
-    EXPECT_EQ(Rows(*question), (std::vector<std::tuple<std::string, int, int>>{
-                                   {"Yes", (640 - 24) / 2, (480 - 140) / 2 + 5 + 70},
-                                   {"No", (640 - 16) / 2, (480 - 140) / 2 + 5 + 140}}));
+    EXPECT_EQ(Rows(*question),
+              (std::vector<std::tuple<std::string, int, int>>{{"Yes", (640 - 24) / 2, (480 - 140) / 2 + 5 + 70},
+                                                              {"No", (640 - 16) / 2, (480 - 140) / 2 + 5 + 140}}));
     ClickOn(*question->FindButton(5));
     EXPECT_EQ(owner.ids, (std::vector<int>{5}));
 

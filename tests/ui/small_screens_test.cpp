@@ -85,7 +85,7 @@ TEST_F(SmallScreens, TextModeEndsAtExactlyFiveSecondsAndIgnoresAnEarlyClick) {
     EXPECT_EQ(text->GetBackdrop().GetPixel(10, 10) & 0x00FFFFFFu, 0x008F8F8Fu);
 
     ASSERT_TRUE(RunFor(0.39));
-    ClickNow();  // seen at 0.40: too early
+    ClickNow();                 // seen at 0.40: too early
     ASSERT_TRUE(RunFor(4.60));  // up to 4.99
     EXPECT_FALSE(text->IsFinished());
     EXPECT_EQ(GetGameClock().GetTicks(), 499u);
@@ -160,7 +160,7 @@ TEST_F(SmallScreens, LevelCompleteEndsByItselfAtThirtySeconds) {
     EXPECT_FALSE(complete->IsDone());
     EXPECT_FALSE(Frame());
     EXPECT_TRUE(complete->IsDone());
-    EXPECT_TRUE(game->GetFullRedraw());  // the busy sign shows on the way out
+    EXPECT_TRUE(game->GetFullRedraw());   // the busy sign shows on the way out
     EXPECT_FALSE(complete->Tick(30.01));  // nothing more happens
     game->ApplyQueue();
     EXPECT_EQ(game->GetTopMode(), &below);
