@@ -98,7 +98,7 @@ TEST_F(Menus, RowsAreCentredOverTheWholeHeightOrBelowTheTitle) {
             auto* t = dynamic_cast<CTextButton*>(b);
             EXPECT_EQ(t->GetColour(), kGreen);
             if (*c.title) {
-                EXPECT_GE(t->GetTop(), CMenuMode::kTitleSpace);
+                EXPECT_GE(t->GetRect().top, CMenuMode::kTitleSpace);
             }
         }
         EXPECT_EQ(Str(menu->FindButton(4)->GetCaption()), "Quit Game");
