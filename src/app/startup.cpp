@@ -39,7 +39,7 @@ SCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "DEBUG") {
             result.stayInFolder = true;
         } else {
-            result.files.Add(arg);
+            result.files.push_back(arg);
         }
     }
     return result;
@@ -225,7 +225,7 @@ int StartUp(int argc, const char* const* argv) {
     // other choice leads to a mode still to come: the stack stays empty and the main loop
     // ends at once.
     if (firstMode.EqualsNoCase("title") && !startup.GetBool("test") && !startup.GetBool("testdisplay") &&
-        commandLine.files.IsEmpty()) {
+        commandLine.files.empty()) {
         game->SetMode(new CSplashStandInMode(std::move(startScreen), startup.GetDouble("delay", 0.0)));
     }
 
