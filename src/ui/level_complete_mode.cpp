@@ -38,7 +38,7 @@ CLevelCompleteMode::~CLevelCompleteMode() {
     m_nextMode->End();
 }
 
-void CLevelCompleteMode::AddLine(std::string_view text) { m_lines.Add(Norv::CString(text)); }
+void CLevelCompleteMode::AddLine(std::string_view text) { m_lines.emplace_back(text); }
 
 void CLevelCompleteMode::Start() {
     if (m_started) return;

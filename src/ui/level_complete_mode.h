@@ -10,9 +10,9 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/mode.h"
-#include "foundation/containers.h"
 #include "foundation/file.h"
 #include "foundation/image.h"
 #include "foundation/string.h"
@@ -40,7 +40,7 @@ public:
     ~CLevelCompleteMode() override;
 
     void AddLine(std::string_view text);
-    const Norv::CArray<Norv::CString>& GetLines() const { return m_lines; }
+    const std::vector<Norv::CString>& GetLines() const { return m_lines; }
     // Music played once when the screen starts (the soundtrack manager takes it).
     void SetJingle(std::unique_ptr<Norv::CFile> jingle) { m_jingle = std::move(jingle); }
     // The mode that follows this screen: with replaceAll it replaces the whole stack (Set),
@@ -68,13 +68,14 @@ private:
     void Finish();
 
     Norv::CImage m_backdrop;
-    CGameEntityHost m_host;
-    CEntityManager m_entities{m_host};
+    // What the entities draw with, made before them and gone after them.
     CGameFonts m_fonts;
     std::unique_ptr<CSpriteAdapter> m_picture;
     std::unique_ptr<CSpriteAdapter> m_pointer;
+    CGameEntityHost m_host;
+    CEntityManager m_entities{m_host};
     CFallingEntity* m_falling = nullptr;
-    Norv::CArray<Norv::CString> m_lines;
+    std::vector<Norv::CString> m_lines;
     std::unique_ptr<Norv::CFile> m_jingle;
     CMode* m_nextMode = nullptr;
     bool m_handedOver = false;

@@ -20,11 +20,11 @@ CMenuMode::CMenuMode() : m_pointer(MakePointerSprite()) {
 CMenuMode::~CMenuMode() = default;
 
 void CMenuMode::AddLabel(std::string_view text) {
-    m_entries.Add(CButtonDef{Norv::CString(text), -1, CButtonDef::kLabel});
+    m_entries.push_back(CButtonDef{Norv::CString(text), -1, CButtonDef::kLabel});
 }
 
 void CMenuMode::AddButton(std::string_view text, int id) {
-    m_entries.Add(CButtonDef{Norv::CString(text), id, CButtonDef::kButton});
+    m_entries.push_back(CButtonDef{Norv::CString(text), id, CButtonDef::kButton});
 }
 
 CTextButton* CMenuMode::FindButton(int id) {
@@ -42,7 +42,7 @@ void CMenuMode::Start() {
     const int height = font->GetHeight();
     const int spacing = m_rowSpacing == -1 ? height : m_rowSpacing;
     const int top = m_title.IsEmpty() ? 0 : kTitleSpace;
-    const int count = static_cast<int>(m_entries.GetSize());
+    const int count = static_cast<int>(m_entries.size());
     int y = (kScreenHeight - top - (count - 1) * spacing) / 2 + top + height / 2;
     for (const CButtonDef& entry : m_entries) {
         const int x = (kScreenWidth - font->GetTextWidth(entry.text.View())) / 2;
@@ -111,22 +111,19 @@ uint32_t CMenuMode::OnMessage(Norv::CMessage& message) {
 }
 
 CMenuMode* AskQuestion(Norv::CMessageObject& owner, std::string_view question,
-                       const Norv::CArray<Norv::CString>& answers, int firstId) {
+                       const std::vector<Norv::CString>& answers, int firstId) {
     auto* menu = new CMenuMode();
     if (CGame* game = GetGame())
         if (CMode* top = game->GetTopMode()) top->Redraw(menu->GetBackdrop());
     menu->SetCallbackTarget(owner.GetHandle());
     menu->AddLabel(question);
-    for (size_t i = 0; i < answers.GetSize(); ++i) menu->AddButton(answers[i].View(), firstId + static_cast<int>(i));
+    for (size_t i = 0; i < answers.size(); ++i) menu->AddButton(answers[i].View(), firstId + static_cast<int>(i));
     menu->SetRowSpacing(CMenuMode::kQuestionRowSpacing);
     return menu;
 }
 
 CMenuMode* AskYesNo(Norv::CMessageObject& owner, std::string_view question, int firstId) {
-    Norv::CArray<Norv::CString> answers;
-    answers.Add(Norv::CString("Yes"));
-    answers.Add(Norv::CString("No"));
-    return AskQuestion(owner, question, answers, firstId);
+    return AskQuestion(owner, question, {Norv::CString("Yes"), Norv::CString("No")}, firstId);
 }
 
 }  // namespace Bounzel

@@ -11,9 +11,9 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/mode.h"
-#include "foundation/containers.h"
 #include "foundation/image.h"
 #include "foundation/message.h"
 #include "foundation/string.h"
@@ -48,8 +48,8 @@ public:
     void AddLabel(std::string_view text);
     void AddButton(std::string_view text, int id);
     // Entries of any kind (a kind other than button or label is skipped in the layout).
-    void AddEntry(const CButtonDef& entry) { m_entries.Add(entry); }
-    const Norv::CFlexArray<CButtonDef>& GetEntries() const { return m_entries; }
+    void AddEntry(const CButtonDef& entry) { m_entries.push_back(entry); }
+    const std::vector<CButtonDef>& GetEntries() const { return m_entries; }
     // Shown at the top in the title font; empty for none.
     void SetTitle(std::string_view title) { m_title = Norv::CString(title); }
     const Norv::CString& GetTitle() const { return m_title; }
@@ -86,12 +86,13 @@ public:
 
 private:
     Norv::CImage m_backdrop;
+    // What the entities draw with, made before them and gone after them.
+    CGameFonts m_fonts;
+    std::unique_ptr<CSpriteAdapter> m_pointer;
     CGameEntityHost m_host;
     CEntityManager m_entities{m_host};
     CButtonGroup m_buttons;
-    CGameFonts m_fonts;
-    std::unique_ptr<CSpriteAdapter> m_pointer;
-    Norv::CFlexArray<CButtonDef> m_entries;
+    std::vector<CButtonDef> m_entries;
     int m_rowSpacing = -1;
     Norv::CString m_title;
     Norv::CHandle m_callbackTarget;
@@ -102,7 +103,7 @@ private:
 // 70 pixels apart, its buttons heard by the owner. The caller queues the push; the owner
 // closes it (SetFinished or a pop) when an answer comes.
 CMenuMode* AskQuestion(Norv::CMessageObject& owner, std::string_view question,
-                       const Norv::CArray<Norv::CString>& answers, int firstId);
+                       const std::vector<Norv::CString>& answers, int firstId);
 // "Yes" (firstId) and "No" (firstId + 1).
 CMenuMode* AskYesNo(Norv::CMessageObject& owner, std::string_view question, int firstId);
 

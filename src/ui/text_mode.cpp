@@ -18,7 +18,7 @@ CTextMode::CTextMode(const Norv::CImage& screen) : m_pointer(MakePointerSprite()
         Norv::LogLine("CTextMode: no picture of the screen to show behind the text");
 }
 
-void CTextMode::AddLine(std::string_view text) { m_lines.Add(Norv::CString(text)); }
+void CTextMode::AddLine(std::string_view text) { m_lines.emplace_back(text); }
 
 void CTextMode::Start() {
     if (m_started) return;

@@ -5,9 +5,9 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/mode.h"
-#include "foundation/containers.h"
 #include "foundation/image.h"
 #include "foundation/string.h"
 #include "scene/game_entity_host.h"
@@ -27,7 +27,7 @@ public:
 
     // Appends a line; lines added after Start are not shown.
     void AddLine(std::string_view text);
-    const Norv::CArray<Norv::CString>& GetLines() const { return m_lines; }
+    const std::vector<Norv::CString>& GetLines() const { return m_lines; }
     const Norv::CImage& GetBackdrop() const { return m_backdrop; }
     CEntityManager& GetEntities() { return m_entities; }
 
@@ -40,11 +40,12 @@ public:
 
 private:
     Norv::CImage m_backdrop;
-    CGameEntityHost m_host;
-    CEntityManager m_entities{m_host};
+    // What the entities draw with, made before them and gone after them.
     CGameFonts m_fonts;
     std::unique_ptr<CSpriteAdapter> m_pointer;
-    Norv::CArray<Norv::CString> m_lines;
+    CGameEntityHost m_host;
+    CEntityManager m_entities{m_host};
+    std::vector<Norv::CString> m_lines;
     bool m_started = false;
 };
 
