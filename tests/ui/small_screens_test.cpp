@@ -5,6 +5,7 @@
 
 #include "app/screens.h"
 #include "scene/effects.h"
+#include "sound/soundtrack_manager.h"
 #include "ui/level_complete_mode.h"
 #include "ui/message_lines.h"
 #include "ui/pause_mode.h"
@@ -131,7 +132,12 @@ TEST_F(SmallScreens, MessageLinesAreCentredFiftyPixelsApart) {
 TEST_F(SmallScreens, LevelCompleteIgnoresClicksBeforeAQuarterSecondAndShowsLinesAtTick100) {
     auto* complete = new CLevelCompleteMode(screen);
     complete->AddLine("Good job! :)");
+    const char jingle[] = "not really music";
+    complete->SetJingle(std::make_unique<Norv::CMemFile>("/gamemode/music/complete.mp3", jingle, sizeof jingle));
     game->PushMode(complete);
+    // The jingle went to the soundtrack manager as it started (silent without sound).
+    EXPECT_EQ(Str(GetSoundtrackManager().GetCurrentName()), "/gamemode/music/complete.mp3");
+    GetSoundtrackManager().StopAll(false);
     ASSERT_NE(complete->GetFallingPicture(), nullptr);
     EXPECT_EQ(TextCount(complete->GetEntities()), 0);
 
