@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "blitter/mask.h"
+#include "blitter/pixel_converter.h"
 #include "blitter/renderer.h"
 #include "foundation/image.h"
 
@@ -87,6 +88,8 @@ struct SScene {
 
 private:
     SScene() {
+        // The display lends the images its converter; so does the benchmark.
+        InstallPixelConverter();
         std::mt19937 rng(1);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) frame.SetPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFF));

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "blitter/kernels.h"
 #include "foundation/drive.h"
 #include "foundation/file.h"
 #include "foundation/image.h"
@@ -121,9 +122,9 @@ void BlendFadeFrame(benchmark::State& state) {
             benchmark::DoNotOptimize(fade.Render(source, target));
         } else {
             for (int y = 0; y < kHeight; ++y)
-                Bounzel::CBlendFade::BlendRowPlain(reinterpret_cast<const uint32_t*>(source.GetRow(y)),
-                                                   reinterpret_cast<const uint32_t*>(snapshot->GetRow(y)),
-                                                   reinterpret_cast<uint32_t*>(target.GetRow(y)), kWidth, 127);
+                Plimb::MixRowPlain(reinterpret_cast<const uint32_t*>(source.GetRow(y)),
+                                   reinterpret_cast<const uint32_t*>(snapshot->GetRow(y)),
+                                   reinterpret_cast<uint32_t*>(target.GetRow(y)), kWidth, 127);
         }
         benchmark::ClobberMemory();
     }

@@ -8,7 +8,7 @@
 
 namespace Bounzel {
 
-class CDisplayAdapter : public CDisplayPort {
+class CDisplayAdapter : public IDisplayPort {
 public:
     explicit CDisplayAdapter(CDisplay& display) : m_display(display) {}
 

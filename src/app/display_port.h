@@ -1,8 +1,9 @@
 #pragma once
-// What start-up and the main loop need of the display: setting the video mode, a locked
-// picture to draw the next frame into, presenting it, and the screen transition that
-// follows a change of mode. The display implements this (CDisplayAdapter); the main loop
-// and start-up use nothing else of it, and tests stand in a display of their own.
+// IDisplayPort: what start-up and the main loop need of the display: setting the video
+// mode, a locked picture to draw the next frame into, presenting it, and the screen
+// transition that follows a change of mode. The display implements this
+// (CDisplayAdapter); the main loop and start-up use nothing else of it, and tests stand
+// in a display of their own.
 
 #include <memory>
 
@@ -14,12 +15,14 @@ class CImage;
 
 namespace Bounzel {
 
-class CDisplayPort {
+class IDisplayPort {
 public:
-    virtual ~CDisplayPort() = default;
+    virtual ~IDisplayPort() = default;
 
-    // Sets the video mode; false when the host refuses it.
-    virtual bool SetDisplay(bool fullscreen, int width, int height, int depth, bool fullscreenAgain) = 0;
+    // Sets the video mode; false when the host refuses it. softwareBackBuffer asks for
+    // frames to be drawn into 32-bit back buffers in system memory rather than straight
+    // into the screen (full screen asks for them; the render thread needs them).
+    virtual bool SetDisplay(bool fullscreen, int width, int height, int depth, bool softwareBackBuffer) = 0;
     virtual bool IsFullScreen() const = 0;
     // The picture the next frame is drawn into, locked; nullptr when it cannot be locked.
     virtual Norv::CImage* LockDrawTarget() = 0;

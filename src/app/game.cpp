@@ -2,7 +2,6 @@
 
 #include <SDL/SDL.h>
 
-#include <cmath>
 #include <ctime>
 
 #include "app/display_port.h"
@@ -27,8 +26,6 @@ CGame* g_game = nullptr;
 constexpr int kKeyEscape = 27;
 constexpr int kKeyP = 112;
 constexpr int kKeyF5 = 286;
-
-const CGame::CKeyInfo kNoKey;
 
 // A drive that holds nothing: what the assets or levels drive is when its archive can be
 // neither opened nor built. Every lookup fails the ordinary way, with a CNullFile.
@@ -65,11 +62,7 @@ void SetCaption(const char* caption) { SDL_WM_SetCaption(caption, caption); }
 
 CGame* GetGame() { return g_game; }
 
-CGame::CGame() {
-    m_keys.SetSize(kKeyCount);
-    m_buttons.SetSize(kButtonCount);
-    g_game = this;
-}
+CGame::CGame() : m_input([] { return GetGameClock().GetTickCounter(); }) { g_game = this; }
 
 CGame::~CGame() {
     // Modes still waiting in the queue never reached the stack; they end as modes do.
@@ -96,66 +89,21 @@ void CGame::Init() {
     m_verboseLog = startup.GetBool("verboselog");
     GetRootDrive();
     GetTimeLine();
-    // Seam: the fonts "system", "arial28", "title" and "smallarial" load here from "system/fonts"
-    // on the assets drive.
+    // TODO(screens): load the fonts "system", "arial28", "title" and "smallarial" here from
+    // "system/fonts" on the assets drive.
     m_cursorSprite = LoadSprite(GetAssetsDrive(), "/system/mousecursor.sprite");
     m_busySprite = LoadSprite(GetAssetsDrive(), "/system/cd.sprite");
     m_showFps = startup.GetBool("showfps");
     m_hiScores.Clear();
     ReadHiScores(m_hiScores);
-    // Seam: the tables "bznormal" and "bzkid" load themselves from m_hiScores here.
-    m_mouseSamplePeriod = startup.GetDouble("mousesample", 0.04);
+    // TODO(screens): the tables "bznormal" and "bzkid" load themselves from m_hiScores here.
+    m_input.SetMouseSamplePeriod(startup.GetDouble("mousesample", CInputState::kDefaultSamplePeriod));
     LoadSound("buttonpress");
     LoadSound("error");
     LoadSound("hover");
 }
 
 // ---------------------------------------------------------------------------- input
-
-const CGame::CKeyInfo& CGame::GetKeyInfo(int key) const {
-    return key >= 0 && key < kKeyCount ? m_keys[static_cast<size_t>(key)] : kNoKey;
-}
-
-bool CGame::IsKeyPressed(int key) const {
-    const CKeyInfo& info = GetKeyInfo(key);
-    return info.down && info.tick == GetGameClock().GetTickCounter() - 1;
-}
-
-bool CGame::IsButtonDown(int button) const {
-    return button >= 0 && button < kButtonCount && m_buttons[static_cast<size_t>(button)].down;
-}
-
-bool CGame::IsButtonPressed(int button) const {
-    if (button < 0 || button >= kButtonCount) return false;
-    const CKeyInfo& info = m_buttons[static_cast<size_t>(button)];
-    return info.down && info.tick == GetGameClock().GetTickCounter() - 1;
-}
-
-bool CGame::IsButtonReleased(int button) const {
-    if (button < 0 || button >= kButtonCount) return false;
-    const CKeyInfo& info = m_buttons[static_cast<size_t>(button)];
-    return !info.down && info.tick == GetGameClock().GetTickCounter() - 1;
-}
-
-void CGame::SetKey(int key, bool down) {
-    if (key < 0 || key >= kKeyCount) return;
-    CKeyInfo& info = m_keys[static_cast<size_t>(key)];
-    info.down = down;
-    info.tick = GetGameClock().GetTickCounter();
-}
-
-void CGame::SetButton(int button, bool down) {
-    if (button < 1 || button >= kButtonCount) return;
-    CKeyInfo& info = m_buttons[static_cast<size_t>(button)];
-    info.down = down;
-    info.tick = GetGameClock().GetTickCounter();
-}
-
-void CGame::ResetInput() {
-    for (auto& k : m_keys) k = CKeyInfo();
-    for (auto& b : m_buttons) b = CKeyInfo();
-    m_keyPresses.Clear();
-}
 
 bool CGame::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -167,10 +115,7 @@ bool CGame::HandleEvent(const SDL_Event& event) {
         return true;
     case SDL_KEYDOWN: {
         int key = static_cast<int>(event.key.keysym.sym);
-        // A mode that never reads the queue must not let it grow without end.
-        if (m_keyPresses.GetSize() >= kMaxKeyPresses) m_keyPresses.RemoveHead();
-        m_keyPresses.AddTail(CKeyPress{key});
-        SetKey(key, true);
+        m_input.KeyDown(key);
         if (key == kKeyP) {
             if (m_paused) {
                 UnPause();
@@ -184,7 +129,7 @@ bool CGame::HandleEvent(const SDL_Event& event) {
     }
     case SDL_KEYUP: {
         int key = static_cast<int>(event.key.keysym.sym);
-        SetKey(key, false);
+        m_input.KeyUp(key);
         if (m_paused && key == kKeyEscape) {
             UnPause();
             return false;
@@ -193,18 +138,14 @@ bool CGame::HandleEvent(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEBUTTONDOWN: {
+        // A click ends a pause and stops the polling; the release itself still counts,
+        // as the game is no longer paused by then.
         bool stop = false;
         if (event.type == SDL_MOUSEBUTTONUP && m_paused) {
-            Norv::VerboseLogLine("CGame::UnPause");
-            QueuePop();
-            m_paused = false;
-            SDL_ShowCursor(0);
-            SetCaption("Bounzel");
-            GetSoundtrackManager().ResumeAll();
+            UnPause();
             stop = true;
         }
-        int button = event.button.button;
-        if (!m_paused && button >= 1 && button <= 3) SetButton(button, event.button.state == SDL_PRESSED);
+        if (!m_paused) m_input.SetButton(event.button.button, event.button.state == SDL_PRESSED);
         return !stop;
     }
     case SDL_QUIT: {
@@ -222,40 +163,6 @@ void CGame::PollEvents() {
     while (SDL_PollEvent(&event)) {
         if (!HandleEvent(event)) break;
     }
-}
-
-void CGame::SampleMouse(double now, int x, int y) {
-    m_mouseSamples.AddTail(SMouseSample{now, x, y});
-    m_previousMouseX = m_mouseX;
-    m_previousMouseY = m_mouseY;
-    if (!(m_mouseSamplePeriod > 0.0)) {
-        // No smoothing (a period of 0 would divide by nothing): the pointer as it is.
-        m_mouseSamples.Clear();
-        m_mouseX = x;
-        m_mouseY = y;
-    } else {
-        double sumW = 0.0, sumX = 0.0, sumY = 0.0;
-        for (auto it = m_mouseSamples.begin(); it != m_mouseSamples.end();) {
-            double age = now - it->time;
-            if (age > m_mouseSamplePeriod) {
-                it = m_mouseSamples.Remove(it);
-                continue;
-            }
-            double w = std::floor((1.0 - age / m_mouseSamplePeriod) * 100.0);
-            sumW += w;
-            sumX += w * it->x;
-            sumY += w * it->y;
-            ++it;
-        }
-        if (sumW > 0.0) {
-            m_mouseX = static_cast<int>(std::floor(sumX / sumW));
-            m_mouseY = static_cast<int>(std::floor(sumY / sumW));
-        } else {
-            m_mouseX = x;
-            m_mouseY = y;
-        }
-    }
-    if (m_mouseX != m_previousMouseX || m_mouseY != m_previousMouseY) m_lastMouseMove = now;
 }
 
 // ---------------------------------------------------------------------------- frame rate
@@ -494,7 +401,8 @@ void CGame::StartPendingTransition() {
 }
 
 void CGame::DrawOverlay(Norv::CImage& image, bool busy) {
-    // Seam: with "showfps" the line "FPS %#.3g" is drawn here in the "system" font, shadow first.
+    // TODO(screens): with "showfps", draw the line "FPS %#.3g" here in the "system" font,
+    // shadow first.
     if ((m_fullRedraw || busy) && m_busySprite)
         m_busySprite->DrawFrameCentred(image, 0, kScreenWidth / 2, kScreenHeight / 2);
 }
@@ -538,26 +446,16 @@ Norv::CString CGame::TakeScreenshot() {
 
 bool CGame::SaveHiScores() {
     Norv::LogLine("Writing high score tables");
-    // Seam: the tables "bznormal" and "bzkid" store themselves into m_hiScores here. Keys of
-    // the file that no table claims stay as they were read.
+    // TODO(screens): the tables "bznormal" and "bzkid" store themselves into m_hiScores
+    // here. Keys of the file that no table claims stay as they were read.
     return WriteHiScores(m_hiScores);
 }
 
 // ---------------------------------------------------------------------------- main loop
 
 int CGame::Run() {
-    bool mmx = SDL_HasMMX();
-    Norv::LogLine(mmx ? "MMX is available" : "MMX is not available");
-    bool useMmx = false;
-    if (GetUserConfig().GetBool("disablemmx")) {
-        Norv::LogLine("MMX disabled in bounzel.cfg");
-        Norv::LogLine("Not using MMX");
-    } else {
-        useMmx = mmx;
-        Norv::LogLine(useMmx ? "Using MMX" : "Not using MMX");
-    }
     // The renderer's fast copy routines (SSE2 here) stand where the MMX ones were.
-    Plimb::CRenderer::Initialise(useMmx);
+    Plimb::CRenderer::Startup(SDL_HasMMX(), GetUserConfig().GetString("disablemmx"));
 
     m_potentialFps = 0.0;
     m_frameIntervals.Clear();
@@ -575,7 +473,7 @@ int CGame::Run() {
         PollEvents();
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
-        SampleMouse(clock.GetTime(), x, y);
+        m_input.SampleMouse(clock.GetTime(), x, y);
         GetSoundtrackManager().Update();
 
         double now = clock.GetTime();
@@ -634,7 +532,7 @@ int CGame::Run() {
     GetSoundtrackManager().StopAll(false);
     m_sounds.Release();
     m_cursor.reset();
-    ResetInput();
+    m_input.Reset();
     ClearModes();
     if (m_exitCode >= 0) {
         WriteUserConfig();

@@ -1,14 +1,16 @@
 #pragma once
 // CGame: the application object. It owns the mode stack and the queue of mode changes,
-// the keyboard and mouse state the modes read, the drives for assets and levels, the
-// timeline of delayed messages and the frame-rate figures, and runs the main loop until
-// the mode stack is empty.
+// the keyboard and mouse state the modes read (a CInputState), the drives for assets and
+// levels, the timeline of delayed messages and the frame-rate figures, and runs the main
+// loop until the mode stack is empty.
 //
-// Pieces that come with other parts of the game plug in where their comments say: the
-// display (through CDisplayPort), the render thread, fonts and the frame-rate line,
-// cursor and busy sprites, sound effects, music, high-score tables, the pause screen,
-// screen transitions, screenshots and the archives behind the assets and levels drives.
+// Pieces that come with other parts of the game plug in where their comments say (those
+// still to come are marked TODO(screens)): the display (through IDisplayPort), the render
+// thread, fonts and the frame-rate line, cursor and busy sprites, sound effects, music,
+// high-score tables, the pause screen, screen transitions, screenshots and the archives
+// behind the assets and levels drives.
 
+#include <vector>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "foundation/drive.h"
 #include "foundation/handle_object.h"
 #include "foundation/string.h"
+#include "app/input_state.h"
 #include "app/mode.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_instance.h"
@@ -35,28 +38,12 @@ class CTimeLine;
 
 namespace Bounzel {
 
-class CDisplayPort;
+class IDisplayPort;
 
 class CGame : public Norv::CHandleObject {
 public:
-    static constexpr int kKeyCount = 323;     // SDL key symbols 0..322
-    static constexpr int kButtonCount = 4;    // SDL buttons 1 left, 2 middle, 3 right
-    static constexpr size_t kMaxKeyPresses = 256;
     static constexpr int kScreenWidth = 640;
     static constexpr int kScreenHeight = 480;
-
-    struct CKeyInfo {
-        bool down = false;
-        uint32_t tick = 0;  // the clock's tick counter when the state last changed
-    };
-    struct CKeyPress {
-        int key = 0;  // SDL key symbol
-    };
-    struct SMouseSample {
-        double time = 0.0;
-        int x = 0;
-        int y = 0;
-    };
 
     CGame();
     ~CGame() override;
@@ -64,8 +51,8 @@ public:
     CGame& operator=(const CGame&) = delete;
 
     // Start-up hands over the file names of the command line.
-    void SetFileList(const Norv::CFlexArray<Norv::CString>& files) { m_files = files; }
-    const Norv::CFlexArray<Norv::CString>& GetFileList() const { return m_files; }
+    void SetFileList(const std::vector<Norv::CString>& files) { m_files = files; }
+    const std::vector<Norv::CString>& GetFileList() const { return m_files; }
     // The debug and test flags from the start-up keys "debug" and "test".
     void ReadFlags();
     // Drives, timeline, high scores and settings; called once after construction.
@@ -74,28 +61,21 @@ public:
     int Run();
 
     // ------------------------------------------------------------------ input
-    const CKeyInfo& GetKeyInfo(int key) const;
-    bool IsKeyDown(int key) const { return GetKeyInfo(key).down; }
-    // True during the first game tick after the key went down.
-    bool IsKeyPressed(int key) const;
-    bool IsButtonDown(int button) const;
-    bool IsButtonPressed(int button) const;
-    bool IsButtonReleased(int button) const;
-    // One entry per key-down event in arrival order; modes take them from the front.
-    Norv::CList<CKeyPress>& GetKeyPresses() { return m_keyPresses; }
-    // Handles one SDL event; false stops the polling for this frame.
+    // The keyboard, buttons and smoothed pointer; the main loop feeds it each frame.
+    CInputState& GetInput() { return m_input; }
+    const CInputState& GetInput() const { return m_input; }
+    // What the modes read most, straight from the input state.
+    bool IsKeyDown(int key) const { return m_input.IsKeyDown(key); }
+    bool IsKeyPressed(int key) const { return m_input.IsKeyPressed(key); }
+    bool IsButtonDown(int button) const { return m_input.IsButtonDown(button); }
+    bool IsButtonPressed(int button) const { return m_input.IsButtonPressed(button); }
+    bool IsButtonReleased(int button) const { return m_input.IsButtonReleased(button); }
+    std::deque<CInputState::SKeyPress>& GetKeyPresses() { return m_input.GetKeyPresses(); }
+    int GetMouseX() const { return m_input.GetMouseX(); }
+    int GetMouseY() const { return m_input.GetMouseY(); }
+    // Handles one SDL event: input, pause and unpause, screenshots and the window's close
+    // button. False stops the polling for this frame.
     bool HandleEvent(const SDL_Event& event);
-
-    // Adds a pointer sample taken at the given clock time and recomputes the smoothed
-    // position over the samples of the last sample period.
-    void SampleMouse(double now, int x, int y);
-    int GetMouseX() const { return m_mouseX; }
-    int GetMouseY() const { return m_mouseY; }
-    int GetPreviousMouseX() const { return m_previousMouseX; }
-    int GetPreviousMouseY() const { return m_previousMouseY; }
-    double GetLastMouseMoveTime() const { return m_lastMouseMove; }
-    double GetMouseSamplePeriod() const { return m_mouseSamplePeriod; }
-    void SetMouseSamplePeriod(double seconds) { m_mouseSamplePeriod = seconds; }
 
     // ------------------------------------------------------------------ frame rate
     // Adds the interval since the previous frame; once more than a second has passed since
@@ -148,8 +128,8 @@ public:
     void SetPauseModeFactory(FPauseModeFactory factory) { m_pauseModeFactory = std::move(factory); }
 
     // ------------------------------------------------------------------ display
-    void SetDisplayPort(CDisplayPort* port) { m_display = port; }
-    CDisplayPort* GetDisplayPort() const { return m_display; }
+    void SetDisplayPort(IDisplayPort* port) { m_display = port; }
+    IDisplayPort* GetDisplayPort() const { return m_display; }
     // Asks for a new video mode, applied at the end of the frame.
     void RequestDisplayChange(bool fullscreen, int depth);
     bool IsDisplayChangeRequested() const { return m_displayChangeRequested; }
@@ -195,63 +175,65 @@ public:
 
 private:
     void PollEvents();
-    void SetKey(int key, bool down);
-    void SetButton(int button, bool down);
     void StartPendingTransition();
     void StartTransition();
     void ApplyDisplayChange();
     // Pops the clock frame of a mode that leaves and lets the uncovered one run on from
     // where it stopped.
     void PopClockFrame();
-    void ResetInput();
 
-    Norv::CList<CModeInstruction> m_queue;
-    Norv::CArray<CKeyInfo> m_keys;
-    Norv::CArray<CKeyInfo> m_buttons;
-    Norv::CList<CKeyPress> m_keyPresses;
-    Norv::CAutoPointer<Norv::CDrive> m_assetsDrive;
-    Norv::CAutoPointer<Norv::CDiskDrive> m_rootDrive;
-    Norv::CAutoPointer<Norv::CDrive> m_levelsDrive;
-    Norv::CAutoPointer<Tockle::CTimeLine> m_timeLine;
+    // Start-up: the command line's files and the flags read from the start-up document.
+    std::vector<Norv::CString> m_files;
+    bool m_debug = false;
+    bool m_test = false;
+    bool m_verboseLog = false;
+    bool m_showFps = false;
+
+    // Input, fed by PollEvents and the pointer sample of each frame.
+    CInputState m_input;
+
+    // The mode stack and the changes queued during a frame; the exit code Quit stored.
     Norv::CArray<Norv::CNullPointer<CMode>> m_modes;
+    Norv::CList<CModeInstruction> m_queue;
+    int m_exitCode = 1;
+    bool m_quitting = false;
+
+    // Pause: whether the pause screen is up, and who makes it.
+    bool m_paused = false;
+    FPauseModeFactory m_pauseModeFactory;
+
+    // The display and what is asked of it at the end of a frame.
+    IDisplayPort* m_display = nullptr;
+    bool m_displayChangeRequested = false;
+    bool m_requestedFullscreen = false;
+    int m_requestedDepth = 32;
+    bool m_fullRedraw = false;
+    bool m_transitionPending = false;
+    bool m_renderThreadOption = false;
+
+    // Frame rate: the figures shown, and the intervals and loop-body times behind them.
     double m_fps = 0.0;
     double m_potentialFps = 0.0;
     uint32_t m_frameCount = 0;
-    Norv::CFlexArray<Norv::CString> m_files;
-    bool m_debug = false;
-    bool m_verboseLog = false;
-    bool m_showFps = false;
-    double m_mouseSamplePeriod = 0.04;
-    Norv::CList<SMouseSample> m_mouseSamples;
-    int m_mouseX = 0;
-    int m_mouseY = 0;
-    bool m_paused = false;
-    bool m_displayChangeRequested = false;
-    int m_requestedDepth = 32;
-    bool m_requestedFullscreen = false;
-    bool m_fullRedraw = false;
-    bool m_test = false;
-    Norv::CConfig m_hiScores;
-    bool m_transitionPending = false;
-    int m_previousMouseX = 0;
-    int m_previousMouseY = 0;
-    double m_lastMouseMove = 0.0;
-    int m_exitCode = 1;
-
-    // Frame timing.
     double m_lastFrameTime = 0.0;
     double m_periodStart = 0.0;
     Norv::CList<double> m_frameIntervals;
     Norv::CList<double> m_loopDurations;
-    bool m_quitting = false;
 
-    CDisplayPort* m_display = nullptr;
-    CSoundEffects m_sounds{[this]() -> Norv::CDrive& { return GetAssetsDrive(); }};
-    FPauseModeFactory m_pauseModeFactory;
+    // Files: the drives, mounted on first use, and the timeline of delayed messages.
+    Norv::CAutoPointer<Norv::CDiskDrive> m_rootDrive;
+    Norv::CAutoPointer<Norv::CDrive> m_assetsDrive;
+    Norv::CAutoPointer<Norv::CDrive> m_levelsDrive;
+    Norv::CAutoPointer<Tockle::CTimeLine> m_timeLine;
+
+    // Shared pictures and sounds: the pointer, the busy sign and the named effects.
     CSpriteRef m_cursorSprite;
     CSpriteRef m_busySprite;
     std::unique_ptr<CSpriteInstance> m_cursor;
-    bool m_renderThreadOption = false;
+    CSoundEffects m_sounds{[this]() -> Norv::CDrive& { return GetAssetsDrive(); }};
+
+    // The high-score document, read by Init and written at the end of the run.
+    Norv::CConfig m_hiScores;
 };
 
 // The one application object, or nullptr outside its lifetime.

@@ -4,7 +4,8 @@
 // turning in a ring at different speeds and sub-pixel positions, and the mouse pointer —
 // for the start-up key "delay" seconds; then, with no title to go on to, the run ends.
 // A click blends over to a second page and back (the screen transition); Escape or
-// closing the window ends at once. Remove this mode when the splash and title land.
+// closing the window ends at once.
+// TODO(screens): remove this mode when the splash and title land.
 
 #include <memory>
 

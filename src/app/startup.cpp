@@ -39,7 +39,7 @@ SCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "DEBUG") {
             result.stayInFolder = true;
         } else {
-            result.files.Add(arg);
+            result.files.push_back(arg);
         }
     }
     return result;
@@ -53,7 +53,7 @@ SDisplayChoice ChooseDisplay(const Norv::CConfig& options, const Norv::CConfig& 
     return choice;
 }
 
-bool SetDisplayWithFallback(CDisplayPort& display, bool fullscreen, int depth) {
+bool SetDisplayWithFallback(IDisplayPort& display, bool fullscreen, int depth) {
     auto attempt = [&](bool full) {
         Norv::LogLine(Norv::CString::Formatted("Setting display %s 640x480x%d", full ? "yes" : "no", depth));
         if (display.SetDisplay(full, CGame::kScreenWidth, CGame::kScreenHeight, depth, full)) return true;
@@ -109,13 +109,13 @@ void LogStartupOptions() {
 }  // namespace
 
 int StartUp(int argc, const char* const* argv) {
-    // 1. The command line.
+    // Options, file names and the DEBUG flag from the command line.
     SCommandLine commandLine = ParseCommandLine(argc, argv);
 
-    // 2. The game's data lies beside the executable, wherever it is started from.
+    // The game's data lies beside the executable, wherever it is started from.
     if (!commandLine.stayInFolder) HostChangeDirectory(HostExecutableFolder());
 
-    // 3. Whatever way the process ends, the log gets its closing lines.
+    // Whatever way the process ends, the log gets its closing lines.
     static bool closeRegistered = false;
     if (!closeRegistered) {
         // The log's lock must outlive the closing routine, so it is made before the
@@ -125,14 +125,14 @@ int StartUp(int argc, const char* const* argv) {
         closeRegistered = true;
     }
 
-    // 4, 5. The random generator and the object database.
+    // The random generator and the object database.
     Norv::GetRandom().Seed(static_cast<uint32_t>(std::time(nullptr)));
     Norv::CObjectDatabase::AddRef();
 
-    // 6. The archive chunk cache budget.
+    // Every archive drive together keeps up to 256 KiB of unpacked chunks.
     Norv::CArchiveDrive::SetCacheBudget(0x40000);
 
-    // 7, 8. The start-up document, with the brand document under "brand".
+    // The start-up document, with the brand document under "brand".
     Norv::CConfig& startup = GetStartupConfig();
     startup.ReadFile("cfg/bounzel.cfg");
     {
@@ -143,51 +143,51 @@ int StartUp(int argc, const char* const* argv) {
         startup.PopFrame();
     }
 
-    // 9, 10. The log and the user document.
+    // The log and the user document.
     OpenLog();
     ReadUserConfig();
 
-    // 11, 12. The application object; the command-line options win over both documents.
+    // The application object; the command-line options win over both documents.
     auto game = std::make_unique<CGame>();
     game->SetFileList(commandLine.files);
     startup.Merge(commandLine.options);
     UpdateVerboseLog();
 
-    // 13, 14. The file arguments and the start-up options, for the record.
+    // The file arguments and the start-up options, for the record.
     for (const auto& file : commandLine.files) Norv::LogLine(Norv::CString("File: ") + file.View());
     LogStartupOptions();
 
-    // 15. The display object.
+    // The display object; its video mode is set once SDL runs.
     auto displayObject = std::make_unique<CDisplay>();
     CDisplayAdapter display(*displayObject);
 
-    // 16. The brand start-up document: the splash picture and its background colour.
+    // The brand start-up document: the splash picture and its background colour.
     Norv::CConfig brandStartup;
     brandStartup.ReadFile("brand/startup.cfg");
 
-    // 17. SDL.
+    // SDL's timer and video; without them the run ends here.
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0) {
         Norv::LogLine(Norv::CString("Could not initialize SDL: ") + SDL_GetError());
         return EndEarly(-1);
     }
 
-    // 18-20. Flags and the display wanted.
+    // The debug and test flags, and the display the player wants.
     game->ReadFlags();
     SDisplayChoice wanted = ChooseDisplay(commandLine.options, GetUserConfig());
     Norv::VerboseLogLine(Norv::CString::Formatted("Display wanted: fullscreen %s, depth %d",
                                                   wanted.fullscreen ? "yes" : "no", wanted.depth));
 
-    // 21. Sound; the music fades run on the game clock.
+    // Sound; the music fades run on the game clock.
     StartSound(GetStartupConfig(), GetUserConfig());
     GetSoundtrackManager().SetTimeSource([] { return GetGameClock().GetTime(); });
-    // 22. Seam: the one game mode is made here.
+    // TODO(screens): make the one game mode here.
 
-    // 23. The application object's own set-up.
+    // The application object's own set-up.
     game->Init();
 
-    // 24. Seam: the first file argument (a level or a demo archive) is looked at here.
+    // TODO(screens): look at the first file argument (a level or a demo archive) here.
 
-    // 25, 26. Window icon and caption.
+    // Window icon and caption.
     if (SDL_Surface* icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0)) {
         SDL_FillRect(icon, nullptr, SDL_MapRGB(icon->format, 150, 150, 220));
         SDL_WM_SetIcon(icon, nullptr);
@@ -195,7 +195,7 @@ int StartUp(int argc, const char* const* argv) {
     }
     SDL_WM_SetCaption("Bounzel", "Bounzel");
 
-    // 27. The display, windowed when full screen fails; without any the run ends.
+    // The display, windowed when full screen fails; without any the run ends.
     if (!SetDisplayWithFallback(display, wanted.fullscreen, wanted.depth)) {
         game.reset();
         displayObject.reset();
@@ -205,35 +205,36 @@ int StartUp(int argc, const char* const* argv) {
     }
     game->SetDisplayPort(&display);
 
-    // 28. Which video driver SDL chose.
+    // Which video driver SDL chose.
     char driver[100] = {0};
     if (SDL_VideoDriverName(driver, sizeof driver)) Norv::LogLine(Norv::CString("SDL Video Driver: ") + driver);
     else Norv::LogLine("SDL Video Driver: ");
 
-    // 29, 30. The pointer in the middle of the window; the start screen in every buffer.
+    // The pointer in the middle of the window; the start screen in every buffer.
     SDL_WarpMouse(CGame::kScreenWidth / 2, CGame::kScreenHeight / 2);
     std::unique_ptr<Norv::CImage> startScreen = ComposeStartScreen(game->GetRootDrive(), brandStartup);
     display.ShowPicture(*startScreen);
 
-    // 31. Seam: the first mode is chosen and made current here: the splash screen before
-    // the title, the title on its display test page, the credits, or the game mode, as the
-    // start-up key "mode", the "test" flag and the file list say.
+    // TODO(screens): choose the first mode and make it current here: the splash screen
+    // before the title, the title on its display test page, the credits, or the game mode,
+    // as the start-up key "mode", the "test" flag and the file list say.
     Norv::CString firstMode = startup.GetString("mode", "title");
     if (!firstMode.EqualsNoCase("title")) startScreen.reset();
-    // Until the splash and title screens exist, a stand-in shows the start screen with the
-    // game's sprites for "delay" seconds (remove it when they land). Every other choice
-    // leads to a mode still to come: the stack stays empty and the main loop ends at once.
+    // TODO(screens): until the splash and title screens exist, a stand-in shows the start
+    // screen with the game's sprites for "delay" seconds; remove it when they land. Every
+    // other choice leads to a mode still to come: the stack stays empty and the main loop
+    // ends at once.
     if (firstMode.EqualsNoCase("title") && !startup.GetBool("test") && !startup.GetBool("testdisplay") &&
-        commandLine.files.IsEmpty()) {
+        commandLine.files.empty()) {
         game->SetMode(new CSplashStandInMode(std::move(startScreen), startup.GetDouble("delay", 0.0)));
     }
 
-    // 32. The game draws its own pointer; the display already holds the start screen in
+    // The game draws its own pointer; the display already holds the start screen in
     // every buffer, so whichever is presented first shows it.
     SDL_ShowCursor(0);
     int exitCode = game->Run();
 
-    // 33. Shut-down, in order. Seam: the game mode is deleted here. The application
+    // Shut-down, in order. TODO(screens): delete the game mode here. The application
     // released its sound effects at the end of Run, so the sound system can close.
     StopSound();
     startScreen.reset();
@@ -241,7 +242,7 @@ int StartUp(int argc, const char* const* argv) {
     game.reset();
     displayObject.reset();
 
-    // 34-37. The object report, the log's end, SDL and the object database.
+    // The object report, the log's end, SDL and the object database.
     Norv::Log().NewLine();
     Norv::DumpObjects(Norv::Log());
     CloseLog();

@@ -1,6 +1,8 @@
 #pragma once
 // Start-up and shut-down: from the command line to the main loop and back to an exit
-// code, in a fixed order of steps.
+// code. The order matters (the log before anything that logs, SDL before the display,
+// sound before the application object loads its effects), so StartUp reads top to
+// bottom as the run begins and ends.
 
 #include "foundation/config.h"
 #include "foundation/containers.h"
@@ -8,10 +10,10 @@
 
 namespace Bounzel {
 
-class CDisplayPort;
+class IDisplayPort;
 
 struct SCommandLine {
-    Norv::CFlexArray<Norv::CString> files;
+    std::vector<Norv::CString> files;
     Norv::CConfig options;      // "-name value" pairs
     bool stayInFolder = false;  // "DEBUG": keep the working directory
 };
@@ -29,7 +31,7 @@ SDisplayChoice ChooseDisplay(const Norv::CConfig& options, const Norv::CConfig& 
 
 // Sets the 640x480 display as asked and, when that fails, windowed at the same depth,
 // logging each attempt. False when neither works.
-bool SetDisplayWithFallback(CDisplayPort& display, bool fullscreen, int depth);
+bool SetDisplayWithFallback(IDisplayPort& display, bool fullscreen, int depth);
 
 // The whole run: start-up, the main loop and shut-down. Returns the exit code.
 int StartUp(int argc, const char* const* argv);

@@ -16,7 +16,7 @@ void CMask::Clear() {
     m_lastRow = -1;
 }
 
-void CMask::Build(const Norv::CImage& image, TClassifier classifier, int mergeThreshold) {
+void CMask::Build(const Norv::CImage& image, FClassifier classifier, int mergeThreshold) {
     Clear();
     m_width = image.GetWidth();
     m_height = image.GetHeight();

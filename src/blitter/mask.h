@@ -24,7 +24,7 @@ public:
     };
 
     // Receives one pixel as a packed colour, answers 1, 2 or 3.
-    using TClassifier = int (*)(uint32_t colour);
+    using FClassifier = int (*)(uint32_t colour);
     // Sprites: alpha 255 opaque, 1..254 translucent, 0 transparent.
     static int ClassifyImage(uint32_t colour);
     // Glyphs: any coverage is translucent.
@@ -33,7 +33,7 @@ public:
     CMask() = default;
 
     // Replaces the contents with the mask of the whole image.
-    void Build(const Norv::CImage& image, TClassifier classifier, int mergeThreshold = 0);
+    void Build(const Norv::CImage& image, FClassifier classifier, int mergeThreshold = 0);
     // A copy of the source with every run of the given kind and touching runs joined.
     void Flatten(const CMask& source, int kind);
     void Clear();

@@ -55,7 +55,7 @@ int CopyOpaqueBlocks(int x, int y, const CImage& source, CImage& destination, co
     return r;
 }
 
-void DrawRows(CRenderer::TCopyFunction copy, int x, int y, const CImage& source, CImage& destination,
+void DrawRows(CRenderer::FCopyRow copy, int x, int y, const CImage& source, CImage& destination,
               const CMask& mask, SRect area, bool clip, int alpha, uint32_t colour, bool copiesOpaque) {
     if (copiesOpaque) {
         area.top = CopyOpaqueBlocks(x, y, source, destination, mask, area);
@@ -160,7 +160,7 @@ bool CRenderer::DrawWith(const STable& table, int x, int y, const CImage& source
     alpha = ClampAlpha(alpha);
     // At full alpha, normal-with-alpha is normal, and normal copies opaque runs.
     if (mode == kModeNormalAlpha && alpha == 255) mode = kModeNormal;
-    TCopyFunction copy = table.functions[kind][mode];
+    FCopyRow copy = table.functions[kind][mode];
     if (!copy) return false;
     DrawRows(copy, x, y, source, destination, mask, area, area.Width() != source.GetWidth(), alpha, colour,
              kind == kKindImage && mode == kModeNormal);
@@ -170,7 +170,7 @@ bool CRenderer::DrawWith(const STable& table, int x, int y, const CImage& source
 bool CRenderer::DrawUnclippedWith(const STable& table, int x, int y, const CImage& source, CImage& destination,
                                   const CMask& mask, int kind, int mode, int alpha, uint32_t colour) {
     if (!CanDraw(source, destination, mask, kind, mode)) return false;
-    TCopyFunction copy = table.functions[kind][mode];
+    FCopyRow copy = table.functions[kind][mode];
     if (!copy) return false;
     alpha = ClampAlpha(alpha);
     const SRect wanted(x, y + mask.GetFirstRow(), x + source.GetWidth() - 1, y + mask.GetLastRow());

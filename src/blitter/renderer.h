@@ -32,10 +32,10 @@ public:
     };
     // Draws one row: runs ends with a run of kind 0; source and destination point at
     // the start of the source image's and the destination image's row.
-    using TCopyFunction = void (*)(const SCopy& copy, const CMask::CRun* runs, const uint8_t* source,
-                                   uint8_t* destination);
+    using FCopyRow = void (*)(const SCopy& copy, const CMask::CRun* runs, const uint8_t* source,
+                              uint8_t* destination);
     struct STable {
-        TCopyFunction functions[kKindCount][kModeCount] = {};
+        FCopyRow functions[kKindCount][kModeCount] = {};
     };
 
     // Fills the copy table once per process; later calls do nothing. useMMX installs the

@@ -107,7 +107,9 @@ inline __m128i LoadPairs(const uint8_t* first, const uint8_t* second) {
 }
 inline void StorePairs(uint8_t* first, uint8_t* second, __m128i v) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(first), v);
-    _mm_storeh_pd(reinterpret_cast<double*>(second), _mm_castsi128_pd(v));
+    // The single-precision form of the same store: the double one is written as an
+    // assignment through a double pointer, which may not be misaligned.
+    _mm_storeh_pi(reinterpret_cast<__m64*>(second), _mm_castsi128_ps(v));
 }
 // Up to four coverage bytes as 32-bit lanes.
 inline __m128i CoveragePart(const uint8_t* p, int n) {

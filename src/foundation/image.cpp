@@ -12,6 +12,7 @@ namespace Norv {
 namespace {
 
 std::atomic<int> g_imageCount{0};
+std::atomic<const SFastPixelPaths*> g_fastPaths{nullptr};
 
 struct SCodecRegistry {
     CArray<std::unique_ptr<CImage::CCodec>> codecs;
@@ -55,12 +56,6 @@ bool RangesOverlap(const CImage& a, const CImage& b) {
     return a0 < b1 && b0 < a1;
 }
 
-void PackPalette(const CImage& image, std::vector<uint32_t>& out) {
-    out.assign(256, 0);
-    if (const CColour* p = image.GetPalette())
-        for (int i = 0; i < 256; ++i) out[i] = p[i].ToPacked();
-}
-
 }  // namespace
 
 bool GetLowerExtension(std::string_view path, CString& extension) {
@@ -92,6 +87,8 @@ CImage::~CImage() {
 }
 
 int CImage::GetImageCount() { return g_imageCount.load(); }
+
+void CImage::SetFastPaths(const SFastPixelPaths* paths) { g_fastPaths.store(paths, std::memory_order_release); }
 
 int CImage::DefaultPitch(int width, int bytesPerPixel) { return (width * bytesPerPixel + 3) & ~3; }
 
@@ -329,20 +326,10 @@ void CImage::ConvertRect(const CImage& source, int sx, int sy, int width, int he
     const int sb = from.GetBytesPerPixel(), db = to.GetBytesPerPixel();
 
     bool done = false;
-    if (allowConverter) {
-        if (!m_converter) m_converter = std::make_unique<CPixelConverter>();
-        if (m_converter->Request(from.GetConverterFormat(), to.GetConverterFormat())) {
-            std::vector<uint32_t> sourcePalette, destinationPalette;
-            if (from.IsIndexed() || to.IsIndexed()) {
-                PackPalette(source, sourcePalette);
-                PackPalette(*this, destinationPalette);
-                m_converter->SetPalettes(sourcePalette.data(), destinationPalette.data());
-            }
-            done = m_converter->Copy(source.m_pixels, sx, sy, width, height, source.m_pitch, m_pixels, dx, dy,
-                                     m_pitch);
-            m_converter->SetPalettes(nullptr, nullptr);
-        }
-    }
+    const SFastPixelPaths* fast = allowConverter ? g_fastPaths.load(std::memory_order_acquire) : nullptr;
+    if (fast && fast->convert)
+        done = fast->convert(from.GetConverterFormat(), to.GetConverterFormat(), source.m_pixels, sx, sy, width,
+                             height, source.m_pitch, m_pixels, dx, dy, m_pitch);
     if (!done) {
         const bool sameBytes = from.SameLayout(to) && !from.IsIndexed() && !to.IsIndexed() &&
                                !from.HasLuminance();
@@ -356,8 +343,8 @@ void CImage::ConvertRect(const CImage& source, int sx, int sy, int width, int he
             }
             const CColour* sp = source.GetPalette();
             const CColour* dp = GetPalette();
-            CPixelFormat::TRead read = from.GetReader();
-            CPixelFormat::TWrite write = to.GetWriter();
+            CPixelFormat::FRead read = from.GetReader();
+            CPixelFormat::FWrite write = to.GetWriter();
             for (int x = 0; x < width; ++x, s += sb, d += db) write(d, read(s, from, sp), to, dp);
         }
     }
@@ -411,16 +398,14 @@ void CImage::Clear(CColour colour, bool fast) {
     m_error = kErrorNone;
     SRect r = m_clip.Intersect(GetBounds());
     if (!HasPixels() || r.IsEmpty()) return;
-    if (fast && !m_descriptor.HasLuminance()) {
-        if (!m_clearer) m_clearer = std::make_unique<CPixelClearer>();
-        if (m_clearer->Request(m_descriptor.GetConverterFormat())) {
-            uint8_t index = 0;
-            if (m_descriptor.IsIndexed())
-                index = static_cast<uint8_t>(FindNearestPaletteIndex(m_palette.data(), 256, colour));
-            if (m_clearer->Clear(m_pixels, r.left, r.top, r.Width(), r.Height(), m_pitch, colour.r, colour.g,
-                                 colour.b, colour.a, index))
-                return;
-        }
+    const SFastPixelPaths* paths = fast ? g_fastPaths.load(std::memory_order_acquire) : nullptr;
+    if (paths && paths->clear && !m_descriptor.HasLuminance()) {
+        uint8_t index = 0;
+        if (m_descriptor.IsIndexed())
+            index = static_cast<uint8_t>(FindNearestPaletteIndex(m_palette.data(), 256, colour));
+        if (paths->clear(m_descriptor.GetConverterFormat(), m_pixels, r.left, r.top, r.Width(), r.Height(), m_pitch,
+                         colour, index))
+            return;
     }
     // Every pixel gets the same bytes, so the format's writer runs once.
     const int bpp = GetBytesPerPixel();

@@ -17,7 +17,6 @@
 #include "foundation/file.h"
 #include "foundation/pixel_format.h"
 #include "foundation/string.h"
-#include "platform/pixel_converter.h"
 
 namespace Norv {
 
@@ -40,6 +39,19 @@ struct SRect {
     constexpr bool operator==(const SRect& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
+};
+
+// Faster ways to convert and to fill rectangles for some formats, lent to the image
+// layer from above (the blitter's pixel converter). Each returns false for what it does
+// not handle, and the image then works pixel by pixel with the same result.
+struct SFastPixelPaths {
+    using FConvert = bool (*)(const SConverterFormat& from, const SConverterFormat& to, const void* source, int sx,
+                              int sy, int width, int height, int sourcePitch, void* destination, int dx, int dy,
+                              int destinationPitch);
+    using FClear = bool (*)(const SConverterFormat& format, void* pixels, int x, int y, int width, int height,
+                            int pitch, CColour colour, uint8_t index);
+    FConvert convert = nullptr;
+    FClear clear = nullptr;
 };
 
 class CImage {
@@ -108,7 +120,7 @@ public:
     // Convert-copies the whole source to (x, y) without the clip rectangle (the display's
     // path); it still never writes outside this image.
     bool CopyToPosition(const CImage& source, int x, int y);
-    // Fills the clip rectangle with a colour; fast allows the converter's clearer.
+    // Fills the clip rectangle with a colour; fast allows the lent clearer.
     void Clear(CColour colour, bool fast = true);
     // Entry i is grey i with alpha 0.
     void SetGreyscalePalette();
@@ -157,6 +169,10 @@ public:
     // The widest row Create accepts: a side of kMaxSide pixels of the widest format.
     static constexpr int kMaxPitch = kMaxSide * 4;
 
+    // The fast paths every image may use from now on (none: pixel by pixel only). The
+    // paths must stay valid for as long as images use them.
+    static void SetFastPaths(const SFastPixelPaths* paths);
+
     // The codec registry: a later codec for the same extension replaces the earlier one.
     static void RegisterCodec(std::unique_ptr<CCodec> codec);
     static CCodec* FindCodec(std::string_view extension);
@@ -185,10 +201,6 @@ private:
     int m_error = 0;
     bool m_ownsPixels = false;
     bool m_paletteChanged = false;
-    // The converter host layer's objects, made on first use.
-    std::unique_ptr<CPixelConverter> m_converter;
-    std::unique_ptr<CPixelClearer> m_clearer;
-    std::vector<uint32_t> m_converterPalette;
 };
 
 // The extension of a file name in lower case ("" when the name has no dot).

@@ -173,11 +173,11 @@ void WriteNothing(uint8_t*, uint32_t, const CPixelFormat&, const CColour*) {}
 
 template <int... I>
 constexpr auto MakeReaders(std::integer_sequence<int, I...>) {
-    return std::array<CPixelFormat::TRead, sizeof...(I)>{&ReadCanonical<I>...};
+    return std::array<CPixelFormat::FRead, sizeof...(I)>{&ReadCanonical<I>...};
 }
 template <int... I>
 constexpr auto MakeWriters(std::integer_sequence<int, I...>) {
-    return std::array<CPixelFormat::TWrite, sizeof...(I)>{&WriteCanonical<I>...};
+    return std::array<CPixelFormat::FWrite, sizeof...(I)>{&WriteCanonical<I>...};
 }
 const auto kReaders = MakeReaders(std::make_integer_sequence<int, Generic>());
 const auto kWriters = MakeWriters(std::make_integer_sequence<int, Generic>());

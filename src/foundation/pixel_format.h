@@ -2,14 +2,27 @@
 // Pixel formats: the 26 formats an image may have, and the descriptor that says how one
 // pixel of a format is stored. Every format knows how to read one of its pixels into a
 // packed colour (0xAARRGGBB) and how to write one back, which is all the generic
-// conversion path needs; the converter host layer only adds speed for a few pairs.
+// conversion path needs; the blitter's pixel converter only adds speed for a few pairs.
 
 #include <cstdint>
 
 #include "foundation/colour.h"
-#include "platform/pixel_converter.h"
 
 namespace Norv {
+
+// A pixel format as the fast converters see it: the masks only.
+struct SConverterFormat {
+    uint32_t red = 0, green = 0, blue = 0, alpha = 0;
+    int bits = 0;  // storage bits per pixel: 8, 16, 24 or 32
+    bool indexed = false;
+    bool hasColourKey = false;
+    uint32_t colourKey = 0;
+
+    bool operator==(const SConverterFormat& o) const {
+        return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha && bits == o.bits &&
+               indexed == o.indexed && hasColourKey == o.hasColourKey && colourKey == o.colourKey;
+    }
+};
 
 enum EPixelFormat : int {
     Index_8 = 0,
@@ -60,8 +73,8 @@ public:
         int loss = 8;   // 8 - bits
     };
     // palette: the image's 256 colours for indexed formats, otherwise ignored.
-    using TRead = uint32_t (*)(const uint8_t* pixel, const CPixelFormat& format, const CColour* palette);
-    using TWrite = void (*)(uint8_t* pixel, uint32_t colour, const CPixelFormat& format, const CColour* palette);
+    using FRead = uint32_t (*)(const uint8_t* pixel, const CPixelFormat& format, const CColour* palette);
+    using FWrite = void (*)(uint8_t* pixel, uint32_t colour, const CPixelFormat& format, const CColour* palette);
 
     // An empty descriptor: Generic with no bytes.
     CPixelFormat();
@@ -90,8 +103,8 @@ public:
     void Write(uint8_t* pixel, uint32_t colour, const CColour* palette) const {
         m_write(pixel, colour, *this, palette);
     }
-    TRead GetReader() const { return m_read; }
-    TWrite GetWriter() const { return m_write; }
+    FRead GetReader() const { return m_read; }
+    FWrite GetWriter() const { return m_write; }
 
 private:
     static CPixelFormat Build(EPixelFormat format, int bytesPerPixel, const uint32_t masks[5], bool indexed);
@@ -101,8 +114,8 @@ private:
     bool m_indexed = false;
     int m_significantBits = 0;
     int m_bitsPerPixel = 0;
-    TRead m_read;
-    TWrite m_write;
+    FRead m_read;
+    FWrite m_write;
     SConverterFormat m_converter;
 };
 

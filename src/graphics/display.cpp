@@ -1,5 +1,6 @@
 #include "graphics/display.h"
 
+#include "blitter/pixel_converter.h"
 #include "foundation/output_stream.h"
 
 namespace Bounzel {
@@ -18,7 +19,11 @@ void LogInfoLine(int level, const Norv::CString& text) {
 
 }  // namespace
 
-CDisplay::CDisplay(CVideoDevice* device) : m_device(device ? device : &SdlDevice()) {}
+CDisplay::CDisplay(CVideoDevice* device) : m_device(device ? device : &SdlDevice()) {
+    // Frames reach a 16- or 24-bit screen through image conversions: let them use the
+    // blitter's converter.
+    Plimb::InstallPixelConverter();
+}
 
 CDisplay::~CDisplay() {
     m_transition.reset();

@@ -1,9 +1,8 @@
 #include "graphics/screen_transition.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 
+#include "blitter/kernels.h"
 #include "blitter/renderer.h"
 
 namespace Bounzel {
@@ -42,41 +41,6 @@ void CBlendFade::Start() {
     if (m_started) m_started();
 }
 
-void CBlendFade::BlendRowPlain(const uint32_t* source, const uint32_t* snapshot, uint32_t* target, int count,
-                               int a) {
-    const uint32_t ka = static_cast<uint32_t>(a);
-    const uint32_t kb = 255u - ka;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t s = source[i];
-        const uint32_t o = snapshot[i];
-        target[i] = (Plimb::Blend::Scale(s, ka) + (s & 0xFF000000u)) + (Plimb::Blend::Scale(o, kb) + (o & 0xFF000000u));
-    }
-}
-
-void CBlendFade::BlendRowSSE2(const uint32_t* source, const uint32_t* snapshot, uint32_t* target, int count,
-                              int a) {
-    // Each channel is widened to 16 bits, multiplied by its factor and shifted back: the
-    // products stay below 65536, so this is the plain arithmetic exactly. The factors are
-    // 0 for alpha, whose bytes are then added as whole words like the plain code does.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i fa = _mm_set_epi16(0, a, a, a, 0, a, a, a);
-    const __m128i fb = _mm_set_epi16(0, 255 - a, 255 - a, 255 - a, 0, 255 - a, 255 - a, 255 - a);
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(snapshot + i));
-        __m128i sl = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), fa), 8);
-        __m128i sh = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), fa), 8);
-        __m128i ol = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(o, zero), fb), 8);
-        __m128i oh = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(o, zero), fb), 8);
-        const __m128i scaled = _mm_add_epi32(_mm_packus_epi16(sl, sh), _mm_packus_epi16(ol, oh));
-        const __m128i alphas = _mm_add_epi32(_mm_and_si128(s, alphaMask), _mm_and_si128(o, alphaMask));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_add_epi32(scaled, alphas));
-    }
-    if (i < count) BlendRowPlain(source + i, snapshot + i, target + i, count - i, a);
-}
-
 bool CBlendFade::Render(const Norv::CImage& source, Norv::CImage& target) {
     const double elapsed = (m_clock ? m_clock() : m_startTime) - m_startTime;
     double f = elapsed / kLength;
@@ -87,7 +51,7 @@ bool CBlendFade::Render(const Norv::CImage& source, Norv::CImage& target) {
     if (m_snapshot && CommonSize(source, *m_snapshot, target, width, height)) {
         // The fast row goes with the renderer's fast copy functions.
         const bool fast = !Plimb::CRenderer::IsInitialised() || Plimb::CRenderer::UsesMMX();
-        auto row = fast ? &BlendRowSSE2 : &BlendRowPlain;
+        const Plimb::FMixRow row = fast ? &Plimb::MixRowSSE2 : &Plimb::MixRowPlain;
         for (int y = 0; y < height; ++y)
             row(reinterpret_cast<const uint32_t*>(source.GetRow(y)),
                 reinterpret_cast<const uint32_t*>(m_snapshot->GetRow(y)), reinterpret_cast<uint32_t*>(target.GetRow(y)),

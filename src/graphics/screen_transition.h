@@ -3,7 +3,6 @@
 // is blended into the live frames of the new one. The display owns the installed
 // transition and passes every presented frame through Render while it is active.
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -39,7 +38,8 @@ protected:
     bool m_active = false;
 };
 
-// Blends the old screen out and the new one in over 0.6 seconds of the game clock.
+// Blends the old screen out and the new one in over 0.6 seconds of the game clock, row by
+// row with the blitter's MixRow.
 class CBlendFade : public CCrossFade {
 public:
     static constexpr double kLength = 0.6;
@@ -52,11 +52,6 @@ public:
     void Start() override;
     bool Render(const Norv::CImage& source, Norv::CImage& target) override;
     double GetStartTime() const { return m_startTime; }
-
-    // One row: target = scale(s, a) + alpha(s) + scale(o, 255 - a) + alpha(o), one 32-bit
-    // addition per pixel. The SSE2 row gives exactly the same pixels as the plain one.
-    static void BlendRowPlain(const uint32_t* source, const uint32_t* snapshot, uint32_t* target, int count, int a);
-    static void BlendRowSSE2(const uint32_t* source, const uint32_t* snapshot, uint32_t* target, int count, int a);
 
 private:
     FClock m_clock;

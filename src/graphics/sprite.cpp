@@ -68,8 +68,8 @@ int CSprite::NaturalCompare(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-Norv::CArray<Norv::CString> CSprite::SplitWords(std::string_view text) {
-    Norv::CArray<Norv::CString> words;
+std::vector<Norv::CString> CSprite::SplitWords(std::string_view text) {
+    std::vector<Norv::CString> words;
     std::string word;
     bool inWord = false, quoted = false;
     for (char c : text) {
@@ -77,7 +77,7 @@ Norv::CArray<Norv::CString> CSprite::SplitWords(std::string_view text) {
             quoted = !quoted;
             inWord = true;
         } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
-            if (inWord) words.Add(Norv::CString(word));
+            if (inWord) words.emplace_back(Norv::CString(word));
             word.clear();
             inWord = false;
         } else {
@@ -85,7 +85,7 @@ Norv::CArray<Norv::CString> CSprite::SplitWords(std::string_view text) {
             inWord = true;
         }
     }
-    if (inWord) words.Add(Norv::CString(word));
+    if (inWord) words.emplace_back(Norv::CString(word));
     return words;
 }
 
@@ -311,7 +311,7 @@ bool CSprite::Load(Norv::CDrive& drive, const Norv::CString& folder) {
     m_width = m_height = 0;
     m_subPixel = 0;
 
-    // 1. The description.
+    // The description, sprite.cfg, kept as far as it reads.
     {
         auto file = drive.OpenFile(m_path + "/sprite.cfg", Norv::kModeRead);
         if (!file->IsOpen()) {
@@ -321,7 +321,8 @@ bool CSprite::Load(Norv::CDrive& drive, const Norv::CString& folder) {
         if (!m_config.Read(*file)) Complain(m_path, "sprite.cfg is damaged; using the keys read before the damage");
     }
 
-    // 2. Top-level keys.
+    // The top-level keys: sub-pixel copies, opaque, blend, depth (and with it the kind)
+    // and the fx list.
     int subPixel = m_config.GetInt("subpixel", 0);
     if (subPixel < 0) {
         Complain(m_path, Norv::CString::Formatted("subpixel %d is below 0; using 0", subPixel));
@@ -357,7 +358,7 @@ bool CSprite::Load(Norv::CDrive& drive, const Norv::CString& folder) {
         }
     }
 
-    // 3. Sequences and the files of their frames.
+    // The sequences, and which files of the folder are their frames.
     Norv::CArray<Norv::SDriveEntry> files;
     {
         Norv::CDirectoryScope scope(drive, m_path);
@@ -416,9 +417,9 @@ bool CSprite::Load(Norv::CDrive& drive, const Norv::CString& folder) {
                 length = 0.0;
             }
             sequence.length = static_cast<float>(length);
-            for (int f = sequence.firstFrame; f <= sequence.lastFrame; ++f) sequence.frameList.Add(f);
+            for (int f = sequence.firstFrame; f <= sequence.lastFrame; ++f) sequence.frameList.push_back(f);
             if (sequence.loop == kLoopBounce)
-                for (int f = sequence.lastFrame; f >= sequence.firstFrame + 1; --f) sequence.frameList.Add(f);
+                for (int f = sequence.lastFrame; f >= sequence.firstFrame + 1; --f) sequence.frameList.push_back(f);
             const int count = sequence.GetFrameCount();
             const int divisor = sequence.loop == kLoopBounce ? 2 * count : count;
             sequence.secondsPerFrame = divisor > 0 ? static_cast<float>(length / divisor) : 0.0f;
@@ -428,7 +429,7 @@ bool CSprite::Load(Norv::CDrive& drive, const Norv::CString& folder) {
         m_config.PopFrame();
     }
 
-    // 4. The frames.
+    // The frames, loaded and prepared for the renderer.
     size_t variantBytes = 0;
     m_frames.reserve(frameFiles.GetSize());
     for (const auto& name : frameFiles) {
@@ -437,7 +438,8 @@ bool CSprite::Load(Norv::CDrive& drive, const Norv::CString& folder) {
         m_frames.push_back(std::move(frame));
     }
 
-    // 5. The hot spot.
+    // The hot spot, read once the frames have given the sprite its size (offsets may be
+    // a percentage of it).
     m_offsetX = ReadOffset(".offset.x", m_width);
     m_offsetY = ReadOffset(".offset.y", m_height);
     m_loaded = true;

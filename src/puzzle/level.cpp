@@ -17,7 +17,10 @@ double SlimeTimeOffset(int x, int y) { return -2.0 - 2.5 * std::sin(static_cast<
 }  // namespace
 
 CLevel::CLevel(IPuzzleHost& host, bool useSSE)
-    : m_host(host), m_cellBlit(useSSE ? BlitCellSSE2 : BlitCellPlain), m_cells(kCellCount), m_random(0) {
+    : m_host(host),
+      m_cellBlit(useSSE ? Plimb::LookupBlockSSE2 : Plimb::LookupBlockPlain),
+      m_cells(kCellCount),
+      m_random(0) {
     (void)GetControllerFor(CCell::kBlank);  // builds the shared tables on first use
     for (int y = 0; y < kGridHeight; ++y)
         for (int x = 0; x < kGridWidth; ++x) {
@@ -663,8 +666,8 @@ void CLevel::DrawTiles(ICanvas& canvas) {
             const bool blank = cell.IsBlank();
             if (background && (blank || !cell.sprite.sprite || !cell.sprite.sprite->IsOpaque()))
                 m_cellBlit(m_background->pixels.data() + y * kCellSize * SLevelBackground::kWidth + x * kCellSize,
-                           SLevelBackground::kWidth, frame + y * kCellSize * pitch + x * kCellSize, pitch,
-                           m_background->palette.data());
+                           SLevelBackground::kWidth, frame + y * kCellSize * pitch + x * kCellSize, pitch, kCellSize,
+                           kCellSize, m_background->palette.data());
             if (!blank && !cell.sprite.IsEmpty()) canvas.DrawSprite(cell.sprite, cell.sprite.x, cell.sprite.y, now);
         }
 }

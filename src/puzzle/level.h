@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "blitter/kernels.h"
 #include "foundation/containers.h"
 #include "foundation/file.h"
 #include "foundation/random.h"
@@ -34,13 +35,6 @@ struct SLevelBackground {
     bool IsValid() const { return pixels.size() == static_cast<size_t>(kWidth * kHeight); }
 };
 
-// Copies one 20x20 block of 8-bit indices through a 256-entry table into 32-bit pixels.
-// Pitches are in elements (bytes for the source, pixels for the destination).
-using CellBlitFunction = void (*)(const uint8_t* src, int srcPitch, uint32_t* dst, int dstPitch,
-                                  const uint32_t* palette);
-void BlitCellPlain(const uint8_t* src, int srcPitch, uint32_t* dst, int dstPitch, const uint32_t* palette);
-void BlitCellSSE2(const uint8_t* src, int srcPitch, uint32_t* dst, int dstPitch, const uint32_t* palette);
-
 class CLevel : public Norv::CMessageObject {
 public:
     struct CIce {
@@ -57,7 +51,8 @@ public:
     // Ball speeds beyond this (either way) are capped when a level is read.
     static constexpr int kMaxBallSpeed = 100;
 
-    // useSSE: false forces the plain cell blit routine (start-up key "disablesse").
+    // useSSE: false forces the plain background lookup under the cells (start-up key
+    // "disablesse").
     explicit CLevel(IPuzzleHost& host, bool useSSE = true);
     ~CLevel() override;
     CLevel(const CLevel&) = delete;
@@ -85,7 +80,7 @@ public:
     uint32_t OnMessage(Norv::CMessage& message) override;
 
     void SetBackground(const SLevelBackground* background) { m_background = background; }
-    CellBlitFunction GetCellBlit() const { return m_cellBlit; }
+    Plimb::FLookupBlock GetCellBlit() const { return m_cellBlit; }
     void DrawTiles(ICanvas& canvas);
     void DrawIce(ICanvas& canvas);
 
@@ -144,7 +139,7 @@ private:
     IPuzzleHost& m_host;
     const ISpriteCollection* m_tileSprites = nullptr;
     const ISpriteCollection* m_gameSprites = nullptr;
-    CellBlitFunction m_cellBlit;
+    Plimb::FLookupBlock m_cellBlit;  // restores the background under a cell
     std::vector<CCell> m_cells;
     CCell m_nullCell;
     Norv::CRandom m_random;

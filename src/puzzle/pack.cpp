@@ -20,7 +20,7 @@ bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
 
 // Natural order (digit runs by value, case ignored); names equal that way by their bytes,
 // so the order never depends on the drive's.
-void SortNatural(Norv::CArray<Norv::CString>& names) {
+void SortNatural(std::vector<Norv::CString>& names) {
     std::sort(names.begin(), names.end(), [](const Norv::CString& a, const Norv::CString& b) {
         const int c = Norv::CompareNatural(a.View(), b.View());
         return c != 0 ? c < 0 : a.View() < b.View();
@@ -34,12 +34,12 @@ bool IsFolderName(std::string_view name) {
 
 // The files of the drive's current folder that end in the suffix (in any case) and have
 // at least minLength characters, in natural order.
-Norv::CArray<Norv::CString> FilesEndingIn(Norv::CDrive& drive, std::string_view suffix, size_t minLength) {
-    Norv::CArray<Norv::CString> out;
+std::vector<Norv::CString> FilesEndingIn(Norv::CDrive& drive, std::string_view suffix, size_t minLength) {
+    std::vector<Norv::CString> out;
     Norv::CArray<Norv::SDriveEntry> entries;
     if (!drive.List(entries, false, true)) return out;
     for (const Norv::SDriveEntry& e : entries)
-        if (e.name.GetLength() >= minLength && EndsWithNoCase(e.name.View(), suffix)) out.Add(e.name);
+        if (e.name.GetLength() >= minLength && EndsWithNoCase(e.name.View(), suffix)) out.push_back(e.name);
     SortNatural(out);
     return out;
 }
@@ -112,10 +112,10 @@ bool CPack::Load(Norv::CDrive& levels, std::string_view name, const FLevelCheck&
     }
 
     // The levels: every file that can be read and passes the caller's check, up to ten.
-    const Norv::CArray<Norv::CString> files = FilesEndingIn(levels, kLevelSuffix, 8);
+    const std::vector<Norv::CString> files = FilesEndingIn(levels, kLevelSuffix, 8);
     int beyond = 0;
     for (const Norv::CString& file : files) {
-        if (m_levels.GetCount() == kMaxLevels) {
+        if (GetLevelCount() == kMaxLevels) {
             ++beyond;
             continue;
         }
@@ -132,13 +132,13 @@ bool CPack::Load(Norv::CDrive& levels, std::string_view name, const FLevelCheck&
                                          why));
             continue;
         }
-        m_levels.Add(file);
+        m_levels.push_back(file);
     }
     if (beyond)
         Log(Norv::CString::Formatted(
             "Pack \"%s\" has %d more levels than the %d a pack plays; the last %d are left out", m_name.c_str(), beyond,
             kMaxLevels, beyond));
-    if (m_levels.IsEmpty()) Log(Norv::CString::Formatted("Pack \"%s\" has no level it can play", m_name.c_str()));
+    if (m_levels.empty()) Log(Norv::CString::Formatted("Pack \"%s\" has no level it can play", m_name.c_str()));
 
     if (Norv::CDirectoryScope backgrounds(levels, "backgrounds"); backgrounds)
         m_backgrounds = FilesEndingIn(levels, ".png", 4);
@@ -156,17 +156,17 @@ Norv::CString CPack::FolderPath(std::string_view entry) const {
 }
 
 Norv::CString CPack::GetLevelPath(int index) const {
-    if (index < 0 || index >= m_levels.GetCount()) return Norv::CString();
+    if (index < 0 || index >= GetLevelCount()) return Norv::CString();
     return FolderPath(m_levels[static_cast<size_t>(index)].View());
 }
 
 Norv::CString CPack::GetDemoPath(int index) const {
-    if (index < 0 || index >= m_levels.GetCount()) return Norv::CString();
+    if (index < 0 || index >= GetLevelCount()) return Norv::CString();
     return FolderPath((StemOf(m_levels[static_cast<size_t>(index)].View()) + kDemoSuffix).View());
 }
 
 Norv::CString CPack::GetProofPath(int index, bool kid) const {
-    if (index < 0 || index >= m_levels.GetCount()) return Norv::CString();
+    if (index < 0 || index >= GetLevelCount()) return Norv::CString();
     Norv::CString entry = "proofs/";
     entry += StemOf(m_levels[static_cast<size_t>(index)].View());
     entry += kid ? ".kid" : "";
@@ -175,19 +175,19 @@ Norv::CString CPack::GetProofPath(int index, bool kid) const {
 }
 
 Norv::CString CPack::GetBackgroundPath(int levelIndex) const {
-    if (m_backgrounds.IsEmpty() || levelIndex < 0) return Norv::CString();
+    if (m_backgrounds.empty() || levelIndex < 0) return Norv::CString();
     return FolderPath(
-        ("backgrounds/" + m_backgrounds[static_cast<size_t>(levelIndex) % m_backgrounds.GetSize()]).View());
+        ("backgrounds/" + m_backgrounds[static_cast<size_t>(levelIndex) % m_backgrounds.size()]).View());
 }
 
 Norv::CString CPack::GetSoundtrackPath(int levelIndex) const {
-    if (m_soundtracks.IsEmpty() || levelIndex < 0) return Norv::CString();
+    if (m_soundtracks.empty() || levelIndex < 0) return Norv::CString();
     return FolderPath(
-        ("soundtracks/" + m_soundtracks[static_cast<size_t>(levelIndex) % m_soundtracks.GetSize()]).View());
+        ("soundtracks/" + m_soundtracks[static_cast<size_t>(levelIndex) % m_soundtracks.size()]).View());
 }
 
-Norv::CArray<Norv::CString> ListPacks(Norv::CDrive& levels, bool withTutorials) {
-    Norv::CArray<Norv::CString> out;
+std::vector<Norv::CString> ListPacks(Norv::CDrive& levels, bool withTutorials) {
+    std::vector<Norv::CString> out;
     Norv::CDirectoryScope root(levels, "/");
     Norv::CArray<Norv::SDriveEntry> entries;
     if (!root || !levels.List(entries, true, false)) return out;
@@ -199,27 +199,27 @@ Norv::CArray<Norv::CString> ListPacks(Norv::CDrive& levels, bool withTutorials) 
             doc.Read(*cfg);
             if (doc.GetBool("tutorial")) continue;
         }
-        out.Add(e.name);
+        out.push_back(e.name);
     }
     SortNatural(out);
     return out;
 }
 
-int FindPackOrdinal(const Norv::CArray<Norv::CString>& playList, std::string_view pack) {
-    for (size_t i = 0; i < playList.GetSize(); ++i)
+int FindPackOrdinal(const std::vector<Norv::CString>& playList, std::string_view pack) {
+    for (size_t i = 0; i < playList.size(); ++i)
         if (playList[i].EqualsNoCase(pack)) return static_cast<int>(i);
     return 0;
 }
 
-Norv::CString NextPackName(const Norv::CArray<Norv::CString>& playList, std::string_view pack) {
-    if (playList.IsEmpty()) return Norv::CString();
+Norv::CString NextPackName(const std::vector<Norv::CString>& playList, std::string_view pack) {
+    if (playList.empty()) return Norv::CString();
     size_t at = 0;  // not in the list: as if it were the first
-    for (size_t i = 0; i < playList.GetSize(); ++i)
+    for (size_t i = 0; i < playList.size(); ++i)
         if (playList[i].EqualsNoCase(pack)) {
             at = i;
             break;
         }
-    return playList[(at + 1) % playList.GetSize()];
+    return playList[(at + 1) % playList.size()];
 }
 
 int GetCompletedLevels(const Norv::CConfig& user, std::string_view pack) {

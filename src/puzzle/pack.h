@@ -20,9 +20,9 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "foundation/config.h"
-#include "foundation/containers.h"
 #include "foundation/drive.h"
 #include "foundation/file.h"
 #include "foundation/string.h"
@@ -47,11 +47,11 @@ public:
 
     const Norv::CString& GetName() const { return m_name; }
     bool IsTutorial() const { return m_tutorial; }
-    int GetLevelCount() const { return m_levels.GetCount(); }
+    int GetLevelCount() const { return static_cast<int>(m_levels.size()); }
     // The level files' names inside the pack folder, in play order.
-    const Norv::CArray<Norv::CString>& GetLevelFiles() const { return m_levels; }
-    const Norv::CArray<Norv::CString>& GetBackgrounds() const { return m_backgrounds; }
-    const Norv::CArray<Norv::CString>& GetSoundtracks() const { return m_soundtracks; }
+    const std::vector<Norv::CString>& GetLevelFiles() const { return m_levels; }
+    const std::vector<Norv::CString>& GetBackgrounds() const { return m_backgrounds; }
+    const std::vector<Norv::CString>& GetSoundtracks() const { return m_soundtracks; }
 
     // Paths on the levels drive; empty for an index outside the pack.
     Norv::CString GetLevelPath(int index) const;
@@ -75,22 +75,22 @@ private:
 
     Norv::CString m_name;
     bool m_tutorial = false;
-    Norv::CArray<Norv::CString> m_levels;
-    Norv::CArray<Norv::CString> m_backgrounds;
-    Norv::CArray<Norv::CString> m_soundtracks;
+    std::vector<Norv::CString> m_levels;
+    std::vector<Norv::CString> m_backgrounds;
+    std::vector<Norv::CString> m_soundtracks;
 };
 
 // The packs the level select offers: every top folder of the levels drive holding a
 // pack.cfg, in natural name order, the tutorial packs left out unless asked for.
-Norv::CArray<Norv::CString> ListPacks(Norv::CDrive& levels, bool withTutorials = false);
+std::vector<Norv::CString> ListPacks(Norv::CDrive& levels, bool withTutorials = false);
 
 // ---- the play list: the packs played one after another
 // The pack's place in the list (names compared without regard to case), or 0 when it
 // is not there.
-int FindPackOrdinal(const Norv::CArray<Norv::CString>& playList, std::string_view pack);
+int FindPackOrdinal(const std::vector<Norv::CString>& playList, std::string_view pack);
 // The pack after this one, the first after the last; when the pack is not in the list,
 // the one after the first. Empty only for an empty list.
-Norv::CString NextPackName(const Norv::CArray<Norv::CString>& playList, std::string_view pack);
+Norv::CString NextPackName(const std::vector<Norv::CString>& playList, std::string_view pack);
 
 // ---- progress in the user document
 int GetCompletedLevels(const Norv::CConfig& user, std::string_view pack);

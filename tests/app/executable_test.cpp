@@ -21,17 +21,12 @@ std::string Quote(const std::string& s) {
 class Executable : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bounzel_run_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(scratch.Path().empty());
+        root = scratch.Path();
         gameFolder = root / "game";
         fs::create_directories(gameFolder);
         fs::copy_file(BOUNZEL_EXECUTABLE, gameFolder / "bounzel");
         dataFolder = root / "xdg" / "Varnhold" / "Bounzel";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
     // Runs the game from the given folder (the game folder by default); returns its
     // exit status.
@@ -44,8 +39,9 @@ protected:
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
     }
-    std::string GameLog() { return ReadText(gameFolder / "logs" / "bounzel.log"); }
+    std::string GameLog() { return ReadTextFile(gameFolder / "logs" / "bounzel.log"); }
 
+    BounzelTest::CScratchFolder scratch{"bounzel_run"};
     fs::path root, gameFolder, dataFolder;
 };
 
@@ -86,9 +82,9 @@ TEST_F(Executable, CleanRunWithoutAnyDocuments) {
 }
 
 TEST_F(Executable, DocumentsAndCommandLineMergeInOrder) {
-    WriteText(gameFolder / "cfg" / "bounzel.cfg", "mode= title\npack= first\n");
-    WriteText(gameFolder / "brand" / "brand.cfg", "name= Bounzel Deluxe\n");
-    WriteText(dataFolder / "user.cfg", "fullscreen= no\ndepth= 16\n");
+    WriteTextFile(gameFolder / "cfg" / "bounzel.cfg", "mode= title\npack= first\n");
+    WriteTextFile(gameFolder / "brand" / "brand.cfg", "name= Bounzel Deluxe\n");
+    WriteTextFile(dataFolder / "user.cfg", "fullscreen= no\ndepth= 16\n");
     EXPECT_EQ(Run({"-verboselog", "yes", "-pack", "second", "-fullscreen", "yes", "-depth", "a.bzlevel", "b.bzdemo"}), 1);
     std::string log = GameLog();
     EXPECT_NE(log.find("\r\nFile: b.bzdemo\r\n"), std::string::npos);
@@ -109,15 +105,15 @@ TEST_F(Executable, DocumentsAndCommandLineMergeInOrder) {
 
 TEST_F(Executable, ChangesIntoItsFolderUnlessDebug) {
     fs::path elsewhere = root / "elsewhere";
-    WriteText(elsewhere / "cfg" / "bounzel.cfg", "pack= from elsewhere\n");
-    WriteText(gameFolder / "cfg" / "bounzel.cfg", "pack= from the game folder\n");
+    WriteTextFile(elsewhere / "cfg" / "bounzel.cfg", "pack= from elsewhere\n");
+    WriteTextFile(gameFolder / "cfg" / "bounzel.cfg", "pack= from the game folder\n");
 
     EXPECT_EQ(Run({}, elsewhere), 1);
     EXPECT_NE(GameLog().find("pack= from the game folder"), std::string::npos);
     EXPECT_FALSE(fs::exists(elsewhere / "logs"));
 
     EXPECT_EQ(Run({"DEBUG"}, elsewhere), 1);
-    EXPECT_NE(ReadText(elsewhere / "logs" / "bounzel.log").find("pack= from elsewhere"), std::string::npos);
+    EXPECT_NE(ReadTextFile(elsewhere / "logs" / "bounzel.log").find("pack= from elsewhere"), std::string::npos);
 }
 
 TEST_F(Executable, SdlFailureEndsWithMinusOneAndWritesNothing) {
@@ -132,7 +128,7 @@ TEST_F(Executable, SdlFailureEndsWithMinusOneAndWritesNothing) {
 
 TEST_F(Executable, MultipleLogsGiveOneDateStampedFilePerRun) {
     // The log opens before the command line is merged: the setting comes from bounzel.cfg.
-    WriteText(gameFolder / "cfg" / "bounzel.cfg", "multiple logs= yes\n");
+    WriteTextFile(gameFolder / "cfg" / "bounzel.cfg", "multiple logs= yes\n");
     EXPECT_EQ(Run({}), 1);
     EXPECT_FALSE(fs::exists(gameFolder / "logs" / "bounzel.log"));
     int found = 0;

@@ -1,6 +1,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include "app/input_state.h"
 #include "app_test_support.h"
 
 using namespace AppTest;
@@ -46,91 +47,174 @@ protected:
 
 }  // namespace
 
-TEST_F(GameInput, KeyCountsAsPressedDuringTheFirstTickAfterItWentDown) {
-    EXPECT_TRUE(game->HandleEvent(KeyEvent(SDL_KEYDOWN, 'a')));
-    EXPECT_TRUE(game->IsKeyDown('a'));
-    EXPECT_FALSE(game->IsKeyPressed('a'));  // not before the tick
+// ---------------------------------------------------------------- the input state alone
+
+namespace {
+
+// The input state on a tick counter the test steps by hand.
+class InputState : public ::testing::Test {
+protected:
+    void Tick() { ++tick; }
+
+    uint32_t tick = 1;
+    Bounzel::CInputState input{[this] { return tick; }};
+};
+
+}  // namespace
+
+TEST_F(InputState, KeyCountsAsPressedDuringTheFirstTickAfterItWentDown) {
+    input.KeyDown('a');
+    EXPECT_TRUE(input.IsKeyDown('a'));
+    EXPECT_FALSE(input.IsKeyPressed('a'));  // not before the tick
     Tick();
-    EXPECT_TRUE(game->IsKeyPressed('a'));
+    EXPECT_TRUE(input.IsKeyPressed('a'));
     Tick();
-    EXPECT_FALSE(game->IsKeyPressed('a'));
-    EXPECT_TRUE(game->IsKeyDown('a'));
+    EXPECT_FALSE(input.IsKeyPressed('a'));
+    EXPECT_TRUE(input.IsKeyDown('a'));
+    input.KeyUp('a');
+    Tick();
+    EXPECT_FALSE(input.IsKeyDown('a'));
+    EXPECT_FALSE(input.IsKeyPressed('a'));
 }
 
-TEST_F(GameInput, KeyPressedAndReleasedBetweenFramesIsOnlyInTheQueue) {
-    game->HandleEvent(KeyEvent(SDL_KEYDOWN, 'x'));
-    game->HandleEvent(KeyEvent(SDL_KEYUP, 'x'));
+TEST_F(InputState, KeyTappedBetweenTicksIsOnlyInTheQueue) {
+    input.KeyDown('x');
+    input.KeyUp('x');
     Tick();
-    EXPECT_FALSE(game->IsKeyPressed('x'));
-    ASSERT_EQ(game->GetKeyPresses().GetSize(), 1u);
-    EXPECT_EQ(game->GetKeyPresses().GetHead().key, 'x');
+    EXPECT_FALSE(input.IsKeyPressed('x'));
+    ASSERT_EQ(input.GetKeyPresses().size(), 1u);
+    EXPECT_EQ(input.GetKeyPresses().front().key, 'x');
 }
 
-TEST_F(GameInput, KeyPressQueueKeepsOnlyTheNewestEntries) {
-    for (size_t i = 0; i < CGame::kMaxKeyPresses + 10; ++i) game->HandleEvent(KeyEvent(SDL_KEYDOWN, 'a' + i % 20));
-    EXPECT_EQ(game->GetKeyPresses().GetSize(), CGame::kMaxKeyPresses);
-    EXPECT_EQ(game->GetKeyPresses().GetTail().key, 'a' + (CGame::kMaxKeyPresses + 9) % 20);
+TEST_F(InputState, KeyPressQueueKeepsOnlyTheNewestEntries) {
+    const size_t limit = Bounzel::CInputState::kMaxKeyPresses;
+    for (size_t i = 0; i < limit + 10; ++i) input.KeyDown(static_cast<int>('a' + i % 20));
+    EXPECT_EQ(input.GetKeyPresses().size(), limit);
+    // The ten oldest went: the queue now starts with the eleventh key.
+    EXPECT_EQ(input.GetKeyPresses().front().key, 'a' + 10);
+    EXPECT_EQ(input.GetKeyPresses().back().key, 'a' + (limit + 9) % 20);
 }
 
-TEST_F(GameInput, UnknownKeysAndButtonsAreHarmless) {
-    EXPECT_TRUE(game->HandleEvent(KeyEvent(SDL_KEYDOWN, 400)));
-    EXPECT_FALSE(game->IsKeyDown(400));
-    EXPECT_FALSE(game->IsKeyDown(-1));
-    for (int b : {-1, 4, 99}) {
-        EXPECT_FALSE(game->IsButtonDown(b));
-        EXPECT_FALSE(game->IsButtonPressed(b));
-        EXPECT_FALSE(game->IsButtonReleased(b));
+TEST_F(InputState, UnknownKeysAndButtonsAreHarmless) {
+    input.KeyDown(400);
+    EXPECT_FALSE(input.IsKeyDown(400));
+    EXPECT_EQ(input.GetKeyPresses().size(), 1u);  // typed all the same
+    EXPECT_FALSE(input.IsKeyDown(-1));
+    input.KeyUp(-5);
+    for (int b : {-1, 0, 4, 99}) {
+        input.SetButton(b, true);
+        EXPECT_FALSE(input.IsButtonDown(b)) << b;
+        EXPECT_FALSE(input.IsButtonPressed(b)) << b;
+        EXPECT_FALSE(input.IsButtonReleased(b)) << b;
     }
-    game->HandleEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, 4));  // the wheel is not a button here
-    EXPECT_FALSE(game->IsButtonDown(4));
 }
 
-TEST_F(GameInput, ButtonPressAndReleaseAreSeenForOneTick) {
-    game->HandleEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, 1));
-    Tick();
-    EXPECT_TRUE(game->IsButtonDown(1));
-    EXPECT_TRUE(game->IsButtonPressed(1));
-    EXPECT_FALSE(game->IsButtonReleased(1));
-    game->HandleEvent(ButtonEvent(SDL_MOUSEBUTTONUP, 1));
-    Tick();
-    EXPECT_FALSE(game->IsButtonDown(1));
-    EXPECT_FALSE(game->IsButtonPressed(1));
-    EXPECT_TRUE(game->IsButtonReleased(1));
-    Tick();
-    EXPECT_FALSE(game->IsButtonReleased(1));
+TEST_F(InputState, UntouchedKeysAndButtonsDidNothingOnAnyTick) {
+    // The counter starts where a stamp of zero would look like "changed last tick".
+    for (uint32_t t : {0u, 1u, 2u}) {
+        tick = t;
+        for (int b = 1; b < Bounzel::CInputState::kButtonCount; ++b) {
+            EXPECT_FALSE(input.IsButtonReleased(b)) << "button " << b << " tick " << t;
+            EXPECT_FALSE(input.IsButtonPressed(b)) << "button " << b << " tick " << t;
+        }
+        EXPECT_FALSE(input.IsKeyPressed('a'));
+    }
+    // The same after a reset.
+    input.SetButton(1, true);
+    input.Reset();
+    tick = 1;
+    EXPECT_FALSE(input.IsButtonReleased(1));
 }
 
-TEST_F(GameInput, MouseIsSmoothedOverTheSamplePeriod) {
-    game->SetMouseSamplePeriod(0.0625);  // times that are exact in binary keep the weights exact
-    game->SampleMouse(1.0, 100, 50);
-    EXPECT_EQ(game->GetMouseX(), 100);  // one sample: the raw position
-    EXPECT_EQ(game->GetMouseY(), 50);
-    EXPECT_DOUBLE_EQ(game->GetLastMouseMoveTime(), 1.0);
+TEST_F(InputState, ButtonPressAndReleaseAreSeenForOneTick) {
+    input.SetButton(1, true);
+    Tick();
+    EXPECT_TRUE(input.IsButtonDown(1));
+    EXPECT_TRUE(input.IsButtonPressed(1));
+    EXPECT_FALSE(input.IsButtonReleased(1));
+    input.SetButton(1, false);
+    Tick();
+    EXPECT_FALSE(input.IsButtonDown(1));
+    EXPECT_FALSE(input.IsButtonPressed(1));
+    EXPECT_TRUE(input.IsButtonReleased(1));
+    Tick();
+    EXPECT_FALSE(input.IsButtonReleased(1));
+}
 
-    // Weights floor((1 - age / period) * 100): 50 for the sample half a period old, 100 for
-    // the new one.
-    game->SampleMouse(1.03125, 200, 50);
-    EXPECT_EQ(game->GetMouseX(), (50 * 100 + 100 * 200) / 150);
-    EXPECT_EQ(game->GetPreviousMouseX(), 100);
+TEST_F(InputState, ResetLetsGoOfEverythingButThePointer) {
+    input.KeyDown('q');
+    input.SetButton(3, true);
+    input.SetMouseSamplePeriod(0.0);
+    input.SampleMouse(1.0, 30, 40);
+    input.Reset();
+    EXPECT_FALSE(input.IsKeyDown('q'));
+    EXPECT_FALSE(input.IsButtonDown(3));
+    EXPECT_TRUE(input.GetKeyPresses().empty());
+    EXPECT_EQ(input.GetMouseX(), 30);
+    EXPECT_EQ(input.GetMouseY(), 40);
+}
+
+TEST_F(InputState, MouseIsSmoothedOverTheSamplePeriod) {
+    input.SetMouseSamplePeriod(0.0625);  // times that are exact in binary keep the weights exact
+    input.SampleMouse(1.0, 100, 50);
+    EXPECT_EQ(input.GetMouseX(), 100);  // one sample: the raw position
+    EXPECT_EQ(input.GetMouseY(), 50);
+    EXPECT_DOUBLE_EQ(input.GetLastMouseMoveTime(), 1.0);
+
+    // The sample half a period old weighs half as much as the new one: a third of the
+    // way from 200 back to 100, rounded down.
+    input.SampleMouse(1.03125, 200, 50);
+    EXPECT_EQ(input.GetMouseX(), 166);
+    EXPECT_EQ(input.GetMouseY(), 50);
+    EXPECT_EQ(input.GetPreviousMouseX(), 100);
+    EXPECT_DOUBLE_EQ(input.GetLastMouseMoveTime(), 1.03125);
+
+    // A sample three quarters of a period old: weights 25 and 100, toward the new one.
+    input.SampleMouse(1.078125, 0, 10);
+    EXPECT_EQ(input.GetMouseX(), 40);
+    EXPECT_EQ(input.GetMouseY(), 18);
 
     // Samples older than the period are dropped.
-    game->SampleMouse(1.1, 10, 20);
-    EXPECT_EQ(game->GetMouseX(), 10);
-    EXPECT_EQ(game->GetMouseY(), 20);
+    input.SampleMouse(1.2, 10, 20);
+    EXPECT_EQ(input.GetMouseX(), 10);
+    EXPECT_EQ(input.GetMouseY(), 20);
 
     // Standing still: the position and the time of the last movement stay.
-    game->SampleMouse(1.2, 10, 20);
-    EXPECT_DOUBLE_EQ(game->GetLastMouseMoveTime(), 1.1);
+    input.SampleMouse(1.3, 10, 20);
+    EXPECT_EQ(input.GetPreviousMouseX(), 10);
+    EXPECT_DOUBLE_EQ(input.GetLastMouseMoveTime(), 1.2);
 }
 
-TEST_F(GameInput, NoSamplePeriodMeansNoSmoothing) {
+TEST_F(InputState, NoSamplePeriodMeansNoSmoothing) {
     for (double period : {0.0, -1.0}) {
-        game->SetMouseSamplePeriod(period);
-        game->SampleMouse(1.0, 100, 100);
-        game->SampleMouse(1.001, 300, 7);
-        EXPECT_EQ(game->GetMouseX(), 300);
-        EXPECT_EQ(game->GetMouseY(), 7);
+        input.SetMouseSamplePeriod(period);
+        input.SampleMouse(1.0, 100, 100);
+        input.SampleMouse(1.001, 300, 7);
+        EXPECT_EQ(input.GetMouseX(), 300);
+        EXPECT_EQ(input.GetMouseY(), 7);
     }
+}
+
+// ---------------------------------------------------------------- events through the game
+
+TEST_F(GameInput, EventsReachTheInputStateOnTheGameClock) {
+    EXPECT_TRUE(game->HandleEvent(KeyEvent(SDL_KEYDOWN, 'x')));
+    EXPECT_TRUE(game->IsKeyDown('x'));
+    Tick();
+    EXPECT_TRUE(game->IsKeyPressed('x'));
+    EXPECT_TRUE(game->HandleEvent(KeyEvent(SDL_KEYUP, 'x')));
+    EXPECT_FALSE(game->IsKeyDown('x'));
+    ASSERT_EQ(game->GetKeyPresses().size(), 1u);
+    EXPECT_EQ(game->GetKeyPresses().front().key, 'x');
+
+    EXPECT_TRUE(game->HandleEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, 3)));
+    Tick();
+    EXPECT_TRUE(game->IsButtonPressed(3));
+    EXPECT_TRUE(game->HandleEvent(ButtonEvent(SDL_MOUSEBUTTONUP, 3)));
+    Tick();
+    EXPECT_TRUE(game->IsButtonReleased(3));
+    game->HandleEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, 4));  // the wheel is not a button here
+    EXPECT_FALSE(game->IsButtonDown(4));
 }
 
 TEST_F(GameInput, PauseNeedsAPauseScreen) {

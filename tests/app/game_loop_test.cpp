@@ -199,8 +199,8 @@ TEST_F(GameLoop, WindowCloseAsksTheTopMode) {
 
 TEST_F(GameLoop, DataDrivesAreFoldersWhenArchivesAreDisabled) {
     game = std::make_unique<CGame>();  // Init mounted the assets drive for the sprites already
-    WriteText(root / "assets" / "system" / "note.txt", "asset");
-    WriteText(root / "levels" / "pack" / "one.bzlevel", "level");
+    WriteTextFile(root / "assets" / "system" / "note.txt", "asset");
+    WriteTextFile(root / "levels" / "pack" / "one.bzlevel", "level");
     Bounzel::GetStartupConfig().Set("disablearchive", "yes");
     auto assets = game->GetAssetsDrive().OpenFile("/system/note.txt", Norv::kModeRead);
     EXPECT_TRUE(assets->IsOpen());
@@ -211,7 +211,7 @@ TEST_F(GameLoop, DataDrivesAreFoldersWhenArchivesAreDisabled) {
 
 TEST_F(GameLoop, ArchivesAreBuiltFromTheFoldersOnFirstUse) {
     game = std::make_unique<CGame>();  // Init mounted the assets drive for the sprites already
-    WriteText(root / "assets" / "system" / "note.txt", "asset");
+    WriteTextFile(root / "assets" / "system" / "note.txt", "asset");
     auto file = game->GetAssetsDrive().OpenFile("/system/note.txt", Norv::kModeRead);
     ASSERT_TRUE(file->IsOpen());
     char text[5];

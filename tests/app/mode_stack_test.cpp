@@ -25,11 +25,8 @@ protected:
         game.reset();
         CAppTest::TearDown();
     }
-    // One frame of the top mode, as the main loop runs it.
-    bool Frame() {
-        static unsigned char picture[16];
-        return game->GetTopMode()->Frame(*reinterpret_cast<Norv::CImage*>(picture));
-    }
+    // One frame of the top mode, as the main loop runs it, into the display's picture.
+    bool Frame() { return game->GetTopMode()->Frame(display.GetPicture()); }
 
     CJournal journal;
     CFakeDisplay display;

@@ -19,7 +19,7 @@ TEST(CommandLine, OptionsDebugAndFiles) {
     SCommandLine c = Parse({"-mode", "game", "-depth", "16", "level.bzlevel"});
     EXPECT_EQ(c.options.GetString("mode"), "game");
     EXPECT_EQ(c.options.GetString("depth"), "16");
-    ASSERT_EQ(c.files.GetSize(), 1u);
+    ASSERT_EQ(c.files.size(), 1u);
     EXPECT_EQ(c.files[0], "level.bzlevel");
     EXPECT_FALSE(c.stayInFolder);
     EXPECT_EQ(c.options.GetKeyCount(), 2u);
@@ -37,7 +37,7 @@ TEST(CommandLine, EdgeCases) {
     // "DEBUG" is the flag on its own, a value after an option name.
     SCommandLine debug = Parse({"DEBUG", "a.bzlevel", "b.bzdemo"});
     EXPECT_TRUE(debug.stayInFolder);
-    EXPECT_EQ(debug.files.GetSize(), 2u);
+    EXPECT_EQ(debug.files.size(), 2u);
     SCommandLine value = Parse({"-mode", "DEBUG"});
     EXPECT_FALSE(value.stayInFolder);
     EXPECT_EQ(value.options.GetString("mode"), "DEBUG");
@@ -138,15 +138,13 @@ TEST_F(FakeDisplayFallback, FullScreenFailureRetriesWindowedAndBothFailingGivesU
     EXPECT_TRUE(SetDisplayWithFallback(display, true, 16));
     EXPECT_EQ(LogText(), "\r\nSetting display yes 640x480x16");
 
-    logFile->GetData().clear();
-    logFile->Seek(0, Norv::kSeekSet);
+    log.Clear();
     display.failures = 1;
     EXPECT_TRUE(SetDisplayWithFallback(display, true, 16));
     EXPECT_EQ(LogText(), "\r\nSetting display yes 640x480x16\r\nFAILED\r\nSetting display no 640x480x16");
     EXPECT_EQ(display.calls.back(), "0 640x480x16 0");
 
-    logFile->GetData().clear();
-    logFile->Seek(0, Norv::kSeekSet);
+    log.Clear();
     display.failures = 2;
     EXPECT_FALSE(SetDisplayWithFallback(display, false, 32));
     EXPECT_EQ(LogText(),

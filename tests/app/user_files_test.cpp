@@ -39,7 +39,7 @@ TEST_F(UserFiles, MissingDocumentsGiveOnlyTheTwoDefaults) {
 }
 
 TEST_F(UserFiles, DefaultUserDocumentFillsInForAMissingUserCfg) {
-    WriteText(root / "cfg" / "defaultuser.cfg", "speed= 3\nfullscreen= yes\n");
+    WriteTextFile(root / "cfg" / "defaultuser.cfg", "speed= 3\nfullscreen= yes\n");
     ReadUserConfig();
     EXPECT_EQ(GetUserConfig().GetString("speed"), "3");
     EXPECT_EQ(GetUserConfig().GetString("fullscreen"), "yes");
@@ -47,8 +47,8 @@ TEST_F(UserFiles, DefaultUserDocumentFillsInForAMissingUserCfg) {
 }
 
 TEST_F(UserFiles, ExistingUserCfgIsReadAndDefaultsOnlyFillGaps) {
-    WriteText(root / "cfg" / "defaultuser.cfg", "speed= 1\n");
-    WriteText(dataFolder / "user.cfg", "speed= 5\ndepth= 16\n");
+    WriteTextFile(root / "cfg" / "defaultuser.cfg", "speed= 1\n");
+    WriteTextFile(dataFolder / "user.cfg", "speed= 5\ndepth= 16\n");
     ReadUserConfig();
     EXPECT_EQ(GetUserConfig().GetString("speed"), "5");
     EXPECT_EQ(GetUserConfig().GetString("depth"), "16");
@@ -58,13 +58,13 @@ TEST_F(UserFiles, ExistingUserCfgIsReadAndDefaultsOnlyFillGaps) {
 
 TEST_F(UserFiles, BrokenUserCfgIsKeptAsideBeforeAnythingWritesOverIt) {
     const std::string broken = "minigames=\n{\n\t=yes\n}\n}\nprogress= \"precious\"\n";
-    WriteText(dataFolder / "user.cfg", broken);
+    WriteTextFile(dataFolder / "user.cfg", broken);
     ReadUserConfig();
-    EXPECT_EQ(ReadText(dataFolder / "user.cfg.bad"), broken);
+    EXPECT_EQ(ReadTextFile(dataFolder / "user.cfg.bad"), broken);
     EXPECT_TRUE(Logged("'user.cfg' could not be read: kept a copy as 'user.cfg.bad'"));
     EXPECT_TRUE(Logged("'user.cfg' not present. Read 'cfg\\defaultuser.cfg'"));
     ASSERT_TRUE(WriteUserConfig());
-    EXPECT_EQ(ReadText(dataFolder / "user.cfg.bad"), broken);
+    EXPECT_EQ(ReadTextFile(dataFolder / "user.cfg.bad"), broken);
 }
 
 TEST_F(UserFiles, WritingReplacesTheFileWholeOrNotAtAll) {
@@ -78,12 +78,12 @@ TEST_F(UserFiles, WritingReplacesTheFileWholeOrNotAtAll) {
 
     // A write that cannot happen (here the temporary file's place is taken by a folder)
     // leaves the old file as it was.
-    const std::string before = ReadText(dataFolder / "user.cfg");
+    const std::string before = ReadTextFile(dataFolder / "user.cfg");
     fs::create_directory(dataFolder / "user.cfg.tmp");
     GetUserConfig().Set("speed", 6);
     EXPECT_FALSE(WriteUserConfig());
     EXPECT_TRUE(Logged("Failed to write user.cfg!"));
-    EXPECT_EQ(ReadText(dataFolder / "user.cfg"), before);
+    EXPECT_EQ(ReadTextFile(dataFolder / "user.cfg"), before);
 }
 
 TEST_F(UserFiles, HighScoresRoundTripAndBrokenOnesAreKept) {
@@ -95,8 +95,8 @@ TEST_F(UserFiles, HighScoresRoundTripAndBrokenOnesAreKept) {
     EXPECT_EQ(back.GetString("bznormal.#0.name"), "Quimble");
     EXPECT_TRUE(Logged("'hiscores.cfg' path: " + (dataFolder / "hiscores.cfg").string()));
 
-    WriteText(dataFolder / "hiscores.cfg", "}\n");
+    WriteTextFile(dataFolder / "hiscores.cfg", "}\n");
     Norv::CConfig broken;
     EXPECT_FALSE(ReadHiScores(broken));
-    EXPECT_EQ(ReadText(dataFolder / "hiscores.cfg.bad"), "}\n");
+    EXPECT_EQ(ReadTextFile(dataFolder / "hiscores.cfg.bad"), "}\n");
 }

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 
 #include "foundation/config.h"
 #include "generator.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using namespace AssetGen;
@@ -33,10 +33,10 @@ namespace {
 const fs::path& Tree() {
     static fs::path tree = [] {
         if (const char* env = std::getenv("ASSETGEN_TREE"); env && fs::exists(fs::path(env) / "assets")) return fs::path(env);
-        fs::path dir = fs::temp_directory_path() / ("assetgen-test-" + std::to_string(::getpid()));
-        COutput out(dir.string(), true);
+        static BounzelTest::CScratchFolder own("bounzel_assetgen_tree");  // removed at exit
+        COutput out(own.Path().string(), true);
         EXPECT_TRUE(GenerateAll(out));
-        return dir;
+        return own.Path();
     }();
     return tree;
 }
@@ -508,15 +508,15 @@ std::vector<float> DecodeMp3(const fs::path& p, int& rate) {
 
 // The join of a loop: the step from its last frame back to its first is no bigger
 // than the steps the music takes anyway.
-void ExpectSeamless(const std::vector<float>& s, const std::string& what) {
+void ExpectCleanLoop(const std::vector<float>& s, const std::string& what) {
     ASSERT_GT(s.size(), 4u);
     std::vector<float> steps;
     for (size_t i = 2; i < s.size(); ++i) steps.push_back(std::fabs(s[i] - s[i - 2]));
     std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 999 / 1000), steps.end());
     const float typical = steps[steps.size() * 999 / 1000];
     for (int ch = 0; ch < 2; ++ch) {
-        const float seam = std::fabs(s[size_t(ch)] - s[s.size() - 2 + size_t(ch)]);
-        EXPECT_LE(seam, std::max(typical, 0.01f)) << what << " clicks at its loop point";
+        const float jump = std::fabs(s[size_t(ch)] - s[s.size() - 2 + size_t(ch)]);
+        EXPECT_LE(jump, std::max(typical, 0.01f)) << what << " clicks at its loop point";
     }
 }
 
@@ -528,13 +528,13 @@ TEST(AssetTree, MusicDecodesLoopsCleanlyAndStaysBelowClipping) {
     EXPECT_GT(title.size() / 2, size_t(44100 * 30));
     // Both loops decode to exactly their length (32 bars), with no encoder padding.
     EXPECT_EQ(title.size() / 2, size_t(std::lround(32 * 4 * 60.0 / 110 * 44100)));
-    ExpectSeamless(title, "cyber.ogg");
+    ExpectCleanLoop(title, "cyber.ogg");
     const std::vector<float> game = DecodeMp3(Tree() / "assets/gamemode/music/cyber1.mp3", rate);
     ASSERT_FALSE(game.empty());
     EXPECT_EQ(rate, 44100);
     EXPECT_GT(game.size() / 2, size_t(44100 * 30));
     EXPECT_EQ(game.size() / 2, size_t(std::lround(32 * 4 * 60.0 / 126 * 44100)));
-    ExpectSeamless(game, "cyber1.mp3");
+    ExpectCleanLoop(game, "cyber1.mp3");
     const std::vector<float> jingle = DecodeMp3(Tree() / "assets/gamemode/music/complete.mp3", rate);
     EXPECT_GT(jingle.size() / 2, size_t(44100 * 2));
     EXPECT_LT(jingle.size() / 2, size_t(44100 * 8));
@@ -558,7 +558,7 @@ TEST(AssetTree, RenderedLoopIsPeriodic) {
     const std::vector<float> loop = RenderSong(s);
     const size_t frames = size_t(std::lround(8 * 4 * 60.0 / 140 * 44100));
     ASSERT_EQ(loop.size(), frames * 2);
-    ExpectSeamless(loop, "an 8-bar loop");
+    ExpectCleanLoop(loop, "an 8-bar loop");
 }
 
 TEST(AssetTree, FormationsHoldBallsNearTheCentre) {
@@ -616,15 +616,12 @@ TEST(AssetTree, CreditsUseEveryCommandAndNameFilesThatExist) {
 }
 
 TEST(AssetTree, TwoRunsWriteTheSameBytes) {
-    const fs::path second = fs::temp_directory_path() / ("assetgen-again-" + std::to_string(::getpid()));
-    {
-        COutput out(second.string(), true);
-        ASSERT_TRUE(GenerateAll(out));
-        for (const std::string& rel : out.Files())
-            EXPECT_TRUE(ReadAll(Tree() / rel) == ReadAll(second / rel)) << rel << " differs between runs";
-    }
-    std::error_code ec;
-    fs::remove_all(second, ec);
+    // A whole second tree: removed however the test ends.
+    BounzelTest::CScratchFolder second("bounzel_assetgen_again");
+    COutput out(second.Path().string(), true);
+    ASSERT_TRUE(GenerateAll(out));
+    for (const std::string& rel : out.Files())
+        EXPECT_TRUE(ReadAll(Tree() / rel) == ReadAll(second / rel)) << rel << " differs between runs";
 }
 
 TEST(PackPieces, SplashBackgroundAndMusicFollowTheirParameters) {

@@ -1,5 +1,6 @@
 // The renderer: the blend arithmetic of every kind and mode, clipping, the mode 1 /
-// alpha 255 rule, and the SIMD functions against the plain ones.
+// alpha 255 rule, and the SIMD functions against the plain ones (random draws, and every
+// run length through the shared fast-path check).
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,14 @@
 
 #include "blitter/mask.h"
 #include "blitter/renderer.h"
+#include "fast_path_check.h"
 #include "foundation/output_stream.h"
+#include "support/log_capture.h"
 
 using namespace Norv;
 using namespace Plimb;
+using BlitterTest::SFastPathCase;
+using BlitterTest::SFastPathCheck;
 
 namespace {
 
@@ -198,20 +203,11 @@ TEST(Renderer, FastFunctionsEqualThePlainOnesBitForBit) {
 }
 
 TEST(Renderer, StartupLogsTheChoice) {
-    class CCapture : public COutputStream {
-    public:
-        bool Write(const void* b, size_t n) override {
-            text.append(static_cast<const char*>(b), n);
-            return true;
-        }
-        std::string text;
-    } capture;
-    SetLog(&capture);
+    BounzelTest::CLogCapture log;
     CRenderer::Startup(true, "YES");
-    SetLog(nullptr);
-    EXPECT_NE(capture.text.find("MMX is available"), std::string::npos);
-    EXPECT_NE(capture.text.find("MMX disabled in bounzel.cfg"), std::string::npos);
-    EXPECT_NE(capture.text.find("Not using MMX"), std::string::npos);
+    EXPECT_TRUE(log.HasLine("MMX is available")) << log.Text();
+    EXPECT_TRUE(log.HasLine("MMX disabled in bounzel.cfg")) << log.Text();
+    EXPECT_TRUE(log.HasLine("Not using MMX")) << log.Text();
     EXPECT_TRUE(CRenderer::IsInitialised());
 }
 
@@ -240,54 +236,44 @@ TEST(Renderer, OpaqueBackgroundsDrawLikeAnyOtherImage) {
 
 // Long runs take other code paths than the random test's mostly short ones (overlapping
 // moves for 4-16 opaque pixels, loops beyond): every run length up to 70, opaque,
-// translucent and opaque with soft ends, in every mode, both paths.
+// translucent and opaque with soft ends, in every mode, clipped by a column at each end
+// and unclipped, through the shared fast-path check.
 TEST(Renderer, FastFunctionsEqualThePlainOnesForEveryRunLength) {
-    std::mt19937 rng(777);
-    for (int length = 1; length <= 70; ++length)
-        for (int pattern = 0; pattern < 3; ++pattern) {
-            const int w = length + 4;
-            CImage src(w, 2, BGRA_8888), shape(w, 2, BGRA_8888);
-            for (int y = 0; y < 2; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const int i = x - 2;
-                    int a = 0;
-                    if (i >= 0 && i < length) {
-                        const bool edge = i < 2 || i >= length - 2;
-                        a = pattern == 0 ? 255 : pattern == 1 ? 1 + static_cast<int>(rng() % 254) : (edge ? 90 : 255);
-                    }
-                    const uint32_t r = rng() % (a + 1), g = rng() % (a + 1), b = rng() % (a + 1);
-                    src.SetPixel(x, y, (static_cast<uint32_t>(a) << 24) | (r << 16) | (g << 8) | b);
-                    shape.SetPixel(x, y, static_cast<uint32_t>(a) << 24);
-                }
-            CMask mask;
-            mask.Build(shape, &CMask::ClassifyImage);
-            for (int mode = 0; mode < 4; ++mode)
-                for (int alpha : {255, 100})
-                    for (int offset : {0, 3})
-                        for (bool clipped : {true, false}) {
-                            const int dw = w + 8;
-                            CImage plain(dw, 4, BGRA_8888), fast(dw, 4, BGRA_8888);
-                            for (int y = 0; y < 4; ++y)
-                                for (int x = 0; x < dw; ++x) {
-                                    const uint32_t p = rng();
-                                    plain.SetPixel(x, y, p);
-                                    fast.SetPixel(x, y, p);
-                                }
-                            if (clipped) {
-                                CRenderer::DrawWith(CRenderer::PlainTable(), offset, 1, src, plain, plain.GetClipRect(),
-                                                    mask, 1, mode, alpha, 0);
-                                CRenderer::DrawWith(CRenderer::FastTable(), offset, 1, src, fast, fast.GetClipRect(),
-                                                    mask, 1, mode, alpha, 0);
-                            } else {
-                                CRenderer::DrawUnclippedWith(CRenderer::PlainTable(), offset, 1, src, plain, mask, 1,
-                                                             mode, alpha, 0);
-                                CRenderer::DrawUnclippedWith(CRenderer::FastTable(), offset, 1, src, fast, mask, 1,
-                                                             mode, alpha, 0);
-                            }
-                            for (int y = 0; y < 4; ++y)
-                                ASSERT_EQ(0, std::memcmp(plain.GetRow(y), fast.GetRow(y), static_cast<size_t>(dw) * 4))
-                                    << "length " << length << " pattern " << pattern << " mode " << mode << " alpha "
-                                    << alpha << " offset " << offset << (clipped ? " clipped" : " unclipped");
-                        }
-        }
+    SFastPathCheck<uint32_t, uint32_t> check;
+    check.maxWidth = 70;
+    check.heights = {2};
+    check.sourceSkews = {0, 1};
+    check.destinationSkews = {0, 3};
+    check.paddings = {0};
+    check.variants = 3 * 4 * 2 * 2;  // pattern, mode, alpha, clipped
+    // Premultiplied pixels whose alpha follows the pattern; the colour bytes come from
+    // the check's fill.
+    check.prepare = [](const SFastPathCase& c, uint32_t* source, uint32_t*) {
+        const int pattern = c.variant / 16;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                uint32_t& p = source[y * c.sourcePitch + x];
+                const bool edge = x < 2 || x >= c.width - 2;
+                const uint32_t a = pattern == 0 ? 255 : pattern == 1 ? 1 + (p >> 24) % 254 : (edge ? 90 : 255);
+                const uint32_t r = ((p >> 16) & 0xFF) % (a + 1), g = ((p >> 8) & 0xFF) % (a + 1), b = (p & 0xFF) % (a + 1);
+                p = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+    };
+    check.run = [](const SFastPathCase& c, const uint32_t* source, const uint32_t*, uint32_t* destination, bool fast) {
+        if (c.width == 0) return;
+        const int mode = c.variant / 4 % 4;
+        const int alpha = c.variant / 2 % 2 ? 100 : 255;
+        const bool clipped = c.variant % 2;
+        CImage src, dst;
+        src.Bind(const_cast<uint32_t*>(source), c.width, c.height, BGRA_8888, c.sourcePitch * 4);
+        dst.Bind(destination, c.width, c.height, BGRA_8888, c.destinationPitch * 4);
+        CMask mask;
+        mask.Build(src, &CMask::ClassifyImage);
+        const CRenderer::STable& table = fast ? CRenderer::FastTable() : CRenderer::PlainTable();
+        if (clipped)
+            CRenderer::DrawWith(table, 0, 0, src, dst, SRect(1, 0, c.width - 2, c.height - 1), mask, 1, mode, alpha, 0);
+        else
+            CRenderer::DrawUnclippedWith(table, 0, 0, src, dst, mask, 1, mode, alpha, 0);
+    };
+    check.Check();
 }

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 
 #include "archive_bytes.h"
 #include "foundation/archive_drive.h"
+#include "support/scratch_folder.h"
 
 using namespace ArchiveBytes;
 using Norv::CArchiveDrive;
@@ -40,13 +42,12 @@ Bytes ReadMember(CArchiveDrive& drive, const CString& path) {
 
 namespace fs = std::filesystem;
 
+// A scratch folder of its own for each test: a fixed name would be shared by test
+// processes that ctest runs side by side.
 struct STempFolder {
+    BounzelTest::CScratchFolder scratch;
     fs::path path;
-    explicit STempFolder(const char* name) : path(fs::path(::testing::TempDir()) / name) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~STempFolder() { fs::remove_all(path); }
+    explicit STempFolder(const char* name) : scratch(std::string("bounzel_") + name), path(scratch.Path()) {}
     void Write(const fs::path& relative, const Bytes& bytes) const {
         fs::create_directories((path / relative).parent_path());
         std::ofstream(path / relative, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

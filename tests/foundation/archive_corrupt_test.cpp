@@ -4,6 +4,7 @@
 
 #include "archive_bytes.h"
 #include "foundation/archive_drive.h"
+#include "support/log_capture.h"
 
 using namespace ArchiveBytes;
 using Norv::CArchiveDrive;
@@ -32,20 +33,6 @@ struct SParts {
     Bytes Build() const {
         Bytes out;
         Archive(out, "t", data, records, header);
-        return out;
-    }
-};
-
-// Catches the log while it lives, so a test can see what a failure reported.
-struct SLogCapture {
-    CMemFile text{"log", Norv::kModeReadWriteNew};
-    Norv::CFileOutputStream stream{&text};
-    SLogCapture() { Norv::SetLog(&stream); }
-    ~SLogCapture() { Norv::SetLog(nullptr); }
-    std::string Take() {
-        std::string out(text.GetText());
-        text.GetData().clear();
-        text.Seek(0, Norv::kSeekSet);
         return out;
     }
 };
@@ -180,7 +167,7 @@ TEST(ArchiveCorrupt, DamagedStructureFailsToOpen) {
         {"chunk offsets out of order", [] {
              SParts p; Bytes r; U32(r, 1); CompressedMember(r, "z", 20, 7, {p.chunks[1], p.chunks[0]}); return WithRecords(r); }},
     };
-    SLogCapture log;
+    BounzelTest::CLogCapture log;
     for (const SCase& c : cases) {
         EXPECT_FALSE(Opens(c.make())) << c.what;
         // Each failure says why in the log, naming the file.
@@ -233,7 +220,7 @@ TEST(ArchiveCorrupt, DamagedChunksFailTheirReads) {
          }},
         {"not a zlib stream", [&] { return withChunk(chunk(sixteen, 16), 16); }},
     };
-    SLogCapture log;
+    BounzelTest::CLogCapture log;
     for (const SCase& c : cases) {
         Bytes bytes = c.make();
         CArchiveDrive drive;

@@ -6,6 +6,7 @@
 
 #include "archive_bytes.h"
 #include "foundation/archive_drive.h"
+#include "support/scratch_folder.h"
 
 using namespace ArchiveBytes;
 using ArchiveFixture::HandBuilt;
@@ -221,7 +222,8 @@ TEST(ArchiveDrive, FindsEitherOfTwoArchivesInOneFile) {
 
 TEST(ArchiveDrive, OpensFromDiskAndRefusesWhatIsNotAnArchive) {
     SFixture f = HandBuilt();
-    CString path = CString(::testing::TempDir().c_str()) + "archive_open_test.bz";
+    BounzelTest::CScratchFolder scratch("bounzel_archive_open");
+    CString path(scratch.File("open_test.bz").c_str());
     {
         Norv::CDiskFile out(path, Norv::kModeWriteNew);
         ASSERT_TRUE(out.Write(f.bytes.data(), static_cast<uint32_t>(f.bytes.size())));
@@ -231,7 +233,6 @@ TEST(ArchiveDrive, OpensFromDiskAndRefusesWhatIsNotAnArchive) {
     EXPECT_EQ(ReadAllOf(*drive.OpenFile("/sub/c.txt", Norv::kModeRead)), Of("xyz"));
     EXPECT_FALSE(drive.OpenPath(path + ".missing", "levels"));
     EXPECT_FALSE(drive.IsOpen());
-    std::remove(path.GetText());
 
     EXPECT_FALSE(drive.Open(nullptr, "levels", false));
     EXPECT_FALSE(drive.Open(std::make_unique<Norv::CNullFile>(), "levels"));

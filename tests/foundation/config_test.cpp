@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "foundation/config.h"
 #include "foundation/file.h"
+#include "support/scratch_folder.h"
 
 using namespace Norv;
 
@@ -238,8 +238,8 @@ TEST(Config, BadInputEndsWithTheDocumentedResult) {
 
 TEST(Config, FilesOnDisk) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("bounzel-config-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    BounzelTest::CScratchFolder scratch("bounzel_config");
+    const fs::path dir = scratch.Path();
     CString path((dir / "user.cfg").string().c_str());
     CConfig cfg;
     cfg.Get("options.speed") = "1.5";
@@ -252,5 +252,4 @@ TEST(Config, FilesOnDisk) {
     EXPECT_FALSE(cfg.WriteFileSafely(CString((dir / "missing" / "x.cfg").string().c_str())));
     CConfig none(CString((dir / "nothing.cfg").string().c_str()));
     EXPECT_EQ(none.GetKeyCount(), 0u);
-    fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 
 #include "foundation/drive.h"
 #include "foundation/file.h"
+#include "support/scratch_folder.h"
 
 using namespace Norv;
 namespace fs = std::filesystem;
@@ -17,20 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 class TempDir {
 public:
-    TempDir() {
-        char tmpl[] = "/tmp/bounzel-test-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    void Put(const std::string& rel, const std::string& bytes) {
-        fs::create_directories(fs::path(path + "/" + rel).parent_path());
-        std::ofstream(path + "/" + rel, std::ios::binary) << bytes;
-    }
-    std::string Slurp(const std::string& rel) {
-        std::ifstream in(path + "/" + rel, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string path;
+    void Put(const std::string& rel, const std::string& bytes) { BounzelTest::WriteTextFile(scratch / rel, bytes); }
+    std::string Slurp(const std::string& rel) { return BounzelTest::ReadTextFile(scratch / rel); }
+    BounzelTest::CScratchFolder scratch{"bounzel_file"};
+    std::string path = scratch.Path().string();
 };
 
 std::string ReadAllText(CFile& f) {

@@ -1,5 +1,5 @@
-// Pixel formats: identification from masks, reading and writing every format, the
-// converter's fast pairs against the generic path, and filling.
+// Pixel formats: identification from masks, reading and writing every format, and the
+// fast paths an image may be lent.
 
 #include <gtest/gtest.h>
 
@@ -106,61 +106,47 @@ TEST(PixelFormat, NearestPaletteColour) {
     EXPECT_EQ(FindNearestPaletteIndex(ties, 2, CColour(0, 0, 20)), 0);
 }
 
-TEST(PixelConverter, FastPairsMatchTheGenericPathBitForBit) {
-    std::mt19937 rng(7);
-    CImage frame(37, 5, BGRA_8888);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 37; ++x) frame.SetPixel(x, y, rng());
-    const int targets[] = {RGB_565_REV, BGR_565_REV, RGB_555_REV, BGR_555_REV, ARGB_4444_REV,
-                           BGRA_5551_REV, ARGB_1555_REV, RGB_888, BGR_888, BGRA_8888};
-    for (int t : targets) {
-        for (int source : {BGRA_8888, BGR_8888, RGBA_8888}) {
-            CImage src;
-            src.Copy(frame);
-            src.SetFormat(source);
-            // Blit uses the converter; writing pixel by pixel is the generic path.
-            CImage fast(37, 5, t), slow(37, 5, t);
-            fast.Blit(src, 0, 0);
-            for (int y = 0; y < 5; ++y)
-                for (int x = 0; x < 37; ++x) slow.SetPixel(x, y, src.GetPixel(x, y));
-            for (int y = 0; y < 5; ++y)
-                ASSERT_EQ(0, std::memcmp(fast.GetRow(y), slow.GetRow(y), 37 * fast.GetBytesPerPixel()))
-                    << PixelFormatName(source) << " to " << PixelFormatName(t);
-        }
-    }
-    CPixelConverter c;
-    EXPECT_FALSE(c.Request(CPixelFormat::Canonical(RGB_565_REV).GetConverterFormat(),
-                           CPixelFormat::Canonical(BGRA_8888).GetConverterFormat()));
-    EXPECT_FALSE(c.Copy(frame.GetPixels(), 0, 0, 1, 1, frame.GetPitch(), frame.GetPixels(), 0, 0, frame.GetPitch()));
-}
-
-TEST(ImageClear, FastAndSlowFillsAgreeAndKeepToTheClipRectangle) {
-    for (int format : {Index_8, L_8, A_8, RGB_565_REV, ARGB_4444_REV, BGR_888, BGRA_8888, LA_88}) {
-        CImage a(9, 4, format), b(9, 4, format);
-        if (a.GetDescriptor().IsIndexed()) {
-            a.SetGreyscalePalette();
-            b.SetGreyscalePalette();
-        }
-        a.SetClipRect(SRect(2, 1, 6, 2));
-        b.SetClipRect(SRect(2, 1, 6, 2));
-        a.Clear(CColour(200, 150, 100, 50), true);
-        b.Clear(CColour(200, 150, 100, 50), false);
-        for (int y = 0; y < 4; ++y) {
-            ASSERT_EQ(0, std::memcmp(a.GetRow(y), b.GetRow(y), 9 * a.GetBytesPerPixel())) << PixelFormatName(format);
-            for (int x = 0; x < 9; ++x) {
-                const bool inside = x >= 2 && x <= 6 && y >= 1 && y <= 2;
-                const bool zero = std::all_of(a.GetRow(y) + x * a.GetBytesPerPixel(),
-                                              a.GetRow(y) + (x + 1) * a.GetBytesPerPixel(),
-                                              [](uint8_t v) { return v == 0; });
-                if (!inside) {
-                    EXPECT_TRUE(zero) << PixelFormatName(format) << " " << x << "," << y;
-                }
-            }
-        }
-    }
-    // An indexed fill takes the nearest palette entry.
-    CImage idx(2, 2, Index_8);
-    idx.SetGreyscalePalette();
-    idx.Clear(CColour(101, 99, 100), true);
-    EXPECT_EQ(idx.GetRow(0)[0], 100);
+// The image layer only has its pixel-by-pixel paths; faster ones are lent from above.
+// Each call decides whether it may use them, and a path that declines changes nothing.
+TEST(ImageFastPaths, AreAskedOnlyWhereTheCallAllowsThemAndMayDecline) {
+    static int converts = 0, clears = 0;
+    static bool accept = false;
+    static const SFastPixelPaths recorder = {
+        [](const SConverterFormat&, const SConverterFormat&, const void*, int, int, int, int, int, void* d, int, int,
+           int) {
+            ++converts;
+            if (accept) std::memset(d, 0xAB, 2);  // marks the first pixel, nothing else
+            return accept;
+        },
+        [](const SConverterFormat&, void*, int, int, int, int, int, CColour, uint8_t) {
+            ++clears;
+            return false;
+        }};
+    CImage source(3, 2, BGRA_8888), rgb(3, 2, RGB_565_REV), grey(3, 2, L_8);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) source.SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 0x405060 + y * 7));
+    CImage::SetFastPaths(&recorder);
+    rgb.Blit(source, 0, 0);
+    EXPECT_EQ(converts, 1);
+    grey.Blit(source, 0, 0);  // luminance destinations always go pixel by pixel
+    EXPECT_EQ(converts, 1);
+    grey.CopyToPosition(source, 0, 0);  // the display's path always asks
+    EXPECT_EQ(converts, 2);
+    rgb.Clear(CColour(1, 2, 3), false);
+    EXPECT_EQ(clears, 0);
+    rgb.Clear(CColour(1, 2, 3), true);
+    EXPECT_EQ(clears, 1);
+    // Declined: the pixel-by-pixel result, the same as with no paths at all.
+    CImage declined(3, 2, RGB_565_REV), reference(3, 2, RGB_565_REV);
+    declined.Blit(source, 0, 0);
+    accept = true;
+    CImage accepted(3, 2, RGB_565_REV);
+    accepted.Blit(source, 0, 0);
+    CImage::SetFastPaths(nullptr);
+    reference.Blit(source, 0, 0);
+    EXPECT_EQ(converts, 4);
+    for (int y = 0; y < 2; ++y)
+        EXPECT_EQ(0, std::memcmp(declined.GetRow(y), reference.GetRow(y), 6));
+    EXPECT_EQ(accepted.GetRow(0)[0], 0xAB);
+    EXPECT_EQ(accepted.GetRow(0)[2], 0);  // the accepted path's work stands alone
 }

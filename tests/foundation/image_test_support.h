@@ -1,16 +1,16 @@
 #pragma once
 // Helpers for the image tests: PNG files written with libpng into memory (so each test
-// makes exactly the file it needs), in-memory files, and a scratch folder.
+// makes exactly the file it needs), in-memory files, and the shared scratch folder.
 
 #include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/file.h"
+#include "support/scratch_folder.h"
 
 namespace ImageTest {
 
@@ -67,18 +67,6 @@ inline Norv::CMemFile MemoryFile(const std::string& name, const std::vector<uint
 }
 
 // A fresh folder under the system's temporary folder, removed at the end of the test.
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        char pattern[] = "/tmp/bounzel_image_XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~CScratchFolder() { std::filesystem::remove_all(m_path); }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using BounzelTest::CScratchFolder;
 
 }  // namespace ImageTest

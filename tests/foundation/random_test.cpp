@@ -45,12 +45,15 @@ TEST(Random, ReseedingRepeatsTheSequence) {
     EXPECT_EQ(r.NextWord(), b);
 }
 
-TEST(Random, NextDoubleIsWordOverTwoToThe32) {
-    CRandom a(7), b(7);
-    for (int i = 0; i < 1000; ++i) {
-        double d = a.NextDouble();
-        uint32_t w = b.NextWord();
-        ASSERT_EQ(d, w / 4294967296.0);
+TEST(Random, NextDoubleGivesPinnedValuesInsideZeroToOne) {
+    // The first three words of the default seed (see KnownFirstStateWord) over 2^32,
+    // exactly: levels and demos replay from these numbers.
+    CRandom r(5489);
+    EXPECT_EQ(r.NextDouble(), 0x1.3615f44ep-1);
+    EXPECT_EQ(r.NextDouble(), 0x1.d33bc6c2p-1);
+    EXPECT_EQ(r.NextDouble(), 0x1.0ea656e6p-1);
+    for (int i = 0; i < 100000; ++i) {
+        const double d = r.NextDouble();
         ASSERT_GE(d, 0.0);
         ASSERT_LT(d, 1.0);
     }
@@ -75,13 +78,23 @@ TEST(Random, NextIntRanges) {
     }
 }
 
-TEST(Random, NextIntMatchesFormula) {
-    CRandom a(99), b(99);
-    for (int i = 0; i < 1000; ++i) {
-        int low = -50 + i % 7, high = low + i % 100;
-        double d = b.NextDouble();
-        int expect = static_cast<int>((high - low + 1) * d) + low;
-        if (expect > high) expect = high;
-        ASSERT_EQ(a.NextInt(low, high), expect);
-    }
+TEST(Random, NextIntGivesPinnedValuesForASeed) {
+    // One generator seeded with 99, drawing six numbers from each range in turn. A change
+    // to the scaling, the rounding or the order of draws changes every level's random
+    // cells and breaks recorded demos, so the outputs are pinned, not re-derived.
+    struct SCase {
+        int low, high;
+        int values[6];
+    } cases[] = {
+        {1, 6, {4, 4, 4, 4, 1, 3}},
+        {0, 0, {0, 0, 0, 0, 0, 0}},
+        {-50, 49, {21, -9, -31, -49, 6, 29}},
+        {0, 1, {1, 1, 0, 0, 0, 1}},
+        {INT32_MIN + 1, INT32_MAX, {-1611521439, 552327340, 1295244631, -1709199021, -1567624763, -1203095390}},
+        {-3, -1, {-2, -3, -1, -3, -3, -2}},
+        {100, 1000, {643, 445, 253, 679, 232, 955}},
+    };
+    CRandom r(99);
+    for (const SCase& c : cases)
+        for (int expected : c.values) EXPECT_EQ(r.NextInt(c.low, c.high), expected) << c.low << ".." << c.high;
 }

@@ -204,7 +204,7 @@ TEST_F(GameDisplay, TransitionIsPreparedFromTheTopModeOnceAndStartedByTheModeCha
 }
 
 TEST_F(GameDisplay, BusySignIsDrawnDuringAFullRedrawOrWhenBusy) {
-    WriteText(root / "assets" / "system" / "cd.sprite" / "sprite.cfg",
+    WriteTextFile(root / "assets" / "system" / "cd.sprite" / "sprite.cfg",
               "sequences=\n{\n\tspin=\n\t{\n\t\tbasename= cd\n\t\tfiletype= tga\n\t}\n}\n");
     GraphicsTest::WriteSolidFrame(root / "assets" / "system" / "cd.sprite" / "cd1.tga", 4, 2, 0xFF00FF00);
     Bounzel::GetStartupConfig().Set("disablearchive", "yes");

@@ -1,12 +1,10 @@
 #pragma once
-// Shared pieces of the graphics tests: a scratch folder for sprite folders, frame images
-// written as TGA files, and the log captured in memory.
+// Shared pieces of the graphics tests: frame images written as picture files, and a
+// fixture with a scratch folder for sprite folders and the log captured in memory.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,62 +12,45 @@
 #include "foundation/drive.h"
 #include "foundation/file.h"
 #include "foundation/image.h"
-#include "foundation/output_stream.h"
+#include "support/log_capture.h"
+#include "support/scratch_folder.h"
 
 namespace GraphicsTest {
 
 namespace fs = std::filesystem;
-
-inline void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using BounzelTest::WriteTextFile;
 
 // A width x height frame whose pixels come from the function (packed 0xAARRGGBB).
 inline void WriteFrame(const fs::path& path, int width, int height, const std::function<uint32_t(int, int)>& pixel) {
-    fs::create_directories(path.parent_path());
-    Norv::CImage image(width, height, Norv::BGRA_8888);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.SetPixel(x, y, pixel(x, y));
-    Norv::CDiskFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), Norv::kModeWriteNew)) << path;
-    ASSERT_TRUE(image.Save(file)) << path;
+    ASSERT_TRUE(BounzelTest::WritePictureFile(path, width, height, pixel)) << path;
 }
 
 inline void WriteSolidFrame(const fs::path& path, int width, int height, uint32_t colour) {
     WriteFrame(path, width, height, [colour](int, int) { return colour; });
 }
 
+// A scratch folder with a drive on it, and the log captured.
 class CScratchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bounzel_gfx_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(scratch.Path().empty());
+        root = scratch.Path();
         drive = std::make_unique<Norv::CDiskDrive>(root.c_str());
-        logFile = std::make_unique<Norv::CMemFile>("log", Norv::kModeReadWriteNew);
-        logStream = std::make_unique<Norv::CFileOutputStream>(logFile.get());
-        Norv::SetLog(logStream.get());
     }
-    void TearDown() override {
-        Norv::SetLog(nullptr);
-        drive.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    std::string LogText() const { return std::string(logFile->GetText()); }
-    bool Logged(const std::string& text) const { return LogText().find(text) != std::string::npos; }
+    void TearDown() override { drive.reset(); }
+    std::string LogText() const { return log.Text(); }
+    bool Logged(const std::string& text) const { return log.Contains(text); }
     // A sprite folder under the scratch folder with the given sprite.cfg.
     fs::path SpriteFolder(const std::string& name, const std::string& cfg) {
         fs::path folder = root / name;
-        WriteText(folder / "sprite.cfg", cfg);
+        WriteTextFile(folder / "sprite.cfg", cfg);
         return folder;
     }
 
+    BounzelTest::CScratchFolder scratch{"bounzel_gfx"};
+    BounzelTest::CLogCapture log{BounzelTest::CLogCapture::kNotVerbose};
     fs::path root;
     std::unique_ptr<Norv::CDiskDrive> drive;
-    std::unique_ptr<Norv::CMemFile> logFile;
-    std::unique_ptr<Norv::CFileOutputStream> logStream;
 };
 
 // sprite.cfg text with one sequence.

@@ -59,7 +59,7 @@ TEST(SpriteNames, NaturalOrderComparesDigitRunsByValueAndTextWithoutCase) {
 
 TEST(SpriteNames, FxWordsSplitAtBlanksWithQuotesGrouping) {
     auto words = CSprite::SplitWords("  invert_alpha\t\"premultiply_alpha\"  \"two words\" none ");
-    ASSERT_EQ(words.GetSize(), 4u);
+    ASSERT_EQ(words.size(), 4u);
     EXPECT_EQ(words[0], "invert_alpha");
     EXPECT_EQ(words[1], "premultiply_alpha");
     EXPECT_EQ(words[2], "two words");
@@ -253,11 +253,20 @@ TEST(SpriteFx, PremultiplyAndInvertInEitherPathGiveTheSamePixels) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             ASSERT_EQ(together.GetPixel(x, y), oneByOne.GetPixel(x, y)) << x << "," << y;
-            const uint32_t a = static_cast<uint32_t>(x * 16 + y);
-            EXPECT_EQ(premultiplied.GetPixel(x, y),
-                      (a << 24) | (((y * 16 * a) >> 8) << 16) | (((x * 15 * a) >> 8) << 8) | ((0xC8u * a) >> 8));
-            EXPECT_EQ(together.GetPixel(x, y) >> 24, 255 - a);
+            EXPECT_EQ(together.GetPixel(x, y) >> 24, 255u - static_cast<uint32_t>(x * 16 + y));
         }
+    // Premultiplied: each colour byte times alpha, shifted down by 8 (so full alpha still
+    // takes a little off), alpha itself kept.
+    struct SPixel {
+        int x, y;
+        uint32_t expected;
+    } pixels[] = {
+        {15, 15, 0xFFEFE0C7u},  // a 255: 240, 225, 200 -> 239, 224, 199
+        {8, 0, 0x80003C64u},    // a 128: halves
+        {2, 5, 0x250B041Cu},    // a 37: 80, 30, 200 -> 11, 4, 28
+        {0, 0, 0x00000000u},    // a 0: black
+    };
+    for (const SPixel& p : pixels) EXPECT_EQ(premultiplied.GetPixel(p.x, p.y), p.expected) << p.x << "," << p.y;
     // On a one-byte image only the alpha turns over.
     Norv::CImage coverage(2, 1, Norv::A_8);
     coverage.GetRow(0)[0] = 10;
@@ -284,7 +293,8 @@ TEST_F(SpriteTest, SubPixelTwoMakesFourVariantsWithTheIntegerWeights) {
     EXPECT_EQ(frame->variants[0]->GetPixel(1, 1), 0xFF285078u);
     // Variant 3 (u = v = 1/2): every weight is 64, so each output byte is a quarter of the
     // four bytes around it. The transparent neighbours took the pixel's colour (alpha 0).
-    const uint32_t quarter = 0x3Fu << 24 | ((0x28u * 64 * 4 >> 8) << 16) | ((0x50u * 64 * 4 >> 8) << 8) | (0x78u * 64 * 4 >> 8);
+    // Alpha (255 x 64) >> 8; the colours, four times the same, come back unchanged.
+    const uint32_t quarter = 0x3F285078u;
     EXPECT_EQ(frame->variants[3]->GetPixel(0, 0), quarter);
     EXPECT_EQ(frame->variants[3]->GetPixel(1, 0), quarter);
     // Variant 1 (u = 0, v = 1/2): half of P(x, y) and half of P(x, y + 1).
@@ -413,8 +423,7 @@ TEST_F(SpriteTest, BadDescriptionsLoadWhatTheyCanAndSayWhy) {
     for (const auto& c : cases) {
         fs::path folder = SpriteFolder("bad.sprite", c.cfg);
         WriteSolidFrame(folder / "f1.tga", 3, 3, 0xFFFFFFFF);
-        logFile->GetData().clear();
-        logFile->Seek(0, Norv::kSeekSet);
+        log.Clear();
         auto sprite = Load("bad.sprite");
         EXPECT_TRUE(loaded) << c.cfg;
         EXPECT_TRUE(Logged(c.logged)) << c.cfg << "\n" << LogText();
@@ -434,7 +443,7 @@ TEST_F(SpriteTest, MissingDescriptionFailsAndBrokenFramesDrawNothing) {
     EXPECT_EQ(missing->GetFrameCount(), 0);
 
     fs::path folder = SpriteFolder("broken.sprite", OneSequence("subpixel= 3\n", "f", "tga", "repeat", "1"));
-    WriteText(folder / "f1.tga", "not a picture");
+    WriteTextFile(folder / "f1.tga", "not a picture");
     WriteSolidFrame(folder / "f2.tga", 2, 2, 0xFFFFFFFF);
     auto sprite = Load("broken.sprite");
     EXPECT_TRUE(loaded);

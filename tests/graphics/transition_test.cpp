@@ -1,7 +1,6 @@
-// The blend fade's arithmetic and timing, the SSE2 row against the plain one, and the
-// cross fade.
+// The blend fade's arithmetic and timing (its SSE2 row is checked against the plain one
+// with the blitter's other fast paths), and the cross fade.
 
-#include <random>
 #include <vector>
 
 #include "graphics/screen_transition.h"
@@ -63,22 +62,6 @@ TEST(BlendFade, LastBlendAtTheEndThenFinished) {
     now = -3.0;
     EXPECT_TRUE(fade.Render(*source, target));
     EXPECT_EQ(Channel(target.GetPixel(1, 1), 0), 0xFFu * 255 >> 8);
-}
-
-TEST(BlendFade, SseRowMatchesThePlainRowForEveryFactor) {
-    std::mt19937 random(7);
-    for (int count : {0, 1, 3, 4, 5, 17, 640}) {
-        std::vector<uint32_t> s(count), o(count), plain(count), fast(count);
-        for (int i = 0; i < count; ++i) {
-            s[i] = random();
-            o[i] = random();
-        }
-        for (int a = 0; a <= 255; a += count == 640 ? 1 : 51) {
-            CBlendFade::BlendRowPlain(s.data(), o.data(), plain.data(), count, a);
-            CBlendFade::BlendRowSSE2(s.data(), o.data(), fast.data(), count, a);
-            ASSERT_EQ(plain, fast) << "count " << count << " a " << a;
-        }
-    }
 }
 
 TEST(BlendFade, PicturesOfOtherSizesAreNeverReadOrWrittenOutside) {

@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "include_check.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using namespace IncludeCheck;
@@ -17,9 +16,8 @@ namespace {
 class IncludeCheckTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bounzel-includes-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(scratch.Path().empty());
+        root = scratch.Path();
         Put("CMakeLists.txt",
             "# foreach(folder wrong order)\n"
             "foreach(folder platform foundation graphics sound\n        app)\n"
@@ -31,13 +29,9 @@ protected:
         Put("src/sound/CMakeLists.txt", "# bounzel_library(sound DEPENDS graphics)\nbounzel_library(sound\n DEPENDS audio foundation)\n");
         Put("src/app/CMakeLists.txt", "bounzel_library(app DEPENDS graphics sound)\n");
     }
-    void TearDown() override { fs::remove_all(root); }
+    void Put(const std::string& name, const std::string& text) { BounzelTest::WriteTextFile(root / name, text); }
 
-    void Put(const std::string& name, const std::string& text) {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name, std::ios::binary) << text;
-    }
-
+    BounzelTest::CScratchFolder scratch{"bounzel_includes"};
     fs::path root;
 };
 

@@ -12,12 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 
 #include "platform/host_file.h"
 #include "platform/host_folders.h"
+#include "support/scratch_folder.h"
 
 using namespace Bounzel;
 namespace fs = std::filesystem;
@@ -27,26 +27,19 @@ namespace {
 class HostFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bounzel-host-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(scratch.Path().empty());
+        root = scratch.Path();
         Put("file.txt", "12345");
         fs::create_directory(root / "folder");
         fs::create_directory_symlink(root / "folder", root / "link to folder");
         fs::create_symlink(root / "gone", root / "dangling");
         ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
     }
-    void TearDown() override { fs::remove_all(root); }
-
-    void Put(const std::string& name, const std::string& bytes) {
-        std::ofstream(root / name, std::ios::binary) << bytes;
-    }
-    std::string Slurp(const std::string& name) {
-        std::ifstream in(root / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    void Put(const std::string& name, const std::string& bytes) { BounzelTest::WriteTextFile(root / name, bytes); }
+    std::string Slurp(const std::string& name) { return BounzelTest::ReadTextFile(root / name); }
     std::string At(const std::string& name) const { return (root / name).string(); }
 
+    BounzelTest::CScratchFolder scratch{"bounzel_host"};
     fs::path root;
 };
 

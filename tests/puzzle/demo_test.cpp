@@ -83,7 +83,7 @@ TEST(Demo, StreamIsTheSeedThenFiveLittleEndianBytesPerTick) {
     CDemo back;
     ASSERT_TRUE(back.Read(file));
     EXPECT_EQ(back.GetSeed(), 0xA1B2C3D4u);
-    EXPECT_EQ(back.GetRecords().Std(), demo.GetRecords().Std());
+    EXPECT_EQ(back.GetRecords(), demo.GetRecords());
 
     CDemo hundred(7);
     for (int i = 0; i < 100; ++i) hundred.Add({});
@@ -137,14 +137,14 @@ TEST(Demo, DamagedStreamsAreRefusedOrCleanedWithALogLine) {
         CDemo demo = SmallDemo();
         auto file = MemFile(c.bytes);
         EXPECT_EQ(demo.Read(*file), c.ok);
-        EXPECT_EQ(demo.GetRecords().Std(), c.records);
+        EXPECT_EQ(demo.GetRecords(), c.records);
         if (!c.ok) {
             EXPECT_EQ(demo.GetSeed(), 0u);  // nothing of the old demo is left
         }
         if (c.log) {
-            EXPECT_TRUE(log.Contains(c.log)) << log.text;
+            EXPECT_TRUE(log.Contains(c.log)) << log.Text();
         } else {
-            EXPECT_EQ(log.text, "");
+            EXPECT_EQ(log.Text(), "");
         }
     }
 }
@@ -156,7 +156,7 @@ TEST(Demo, AHundredMegabyteStreamIsRefusedUnread) {
     EXPECT_FALSE(demo.Read(huge));
     EXPECT_EQ(huge.requested, 0u);
     EXPECT_EQ(demo.GetCount(), 0u);
-    EXPECT_TRUE(log.Contains("\"huge.bzdemo\" is 104857600 bytes, more than any recorded game")) << log.text;
+    EXPECT_TRUE(log.Contains("\"huge.bzdemo\" is 104857600 bytes, more than any recorded game")) << log.Text();
 }
 
 TEST(DemoArchive, CarriesTheLevelAndTheStream) {
@@ -166,7 +166,7 @@ TEST(DemoArchive, CarriesTheLevelAndTheStream) {
     ASSERT_TRUE(ReadDemoArchive(MemFile(out.GetData()), archive));
     EXPECT_EQ(archive.level, kLevel.c_str());
     EXPECT_EQ(archive.demo.GetSeed(), 0xA1B2C3D4u);
-    EXPECT_EQ(archive.demo.GetRecords().Std(), SmallDemo().GetRecords().Std());
+    EXPECT_EQ(archive.demo.GetRecords(), SmallDemo().GetRecords());
 
     // Either form reads through the one entry the verifier and the command line use.
     CDemo demo;
@@ -206,10 +206,10 @@ TEST(DemoArchive, WrongTypeMissingMembersAndBadStreamsAreRefused) {
         EXPECT_FALSE(ReadDemoArchive(MemFile(c.file), archive));
         EXPECT_TRUE(archive.level.IsEmpty());
         EXPECT_EQ(archive.demo.GetCount(), 0u);
-        EXPECT_TRUE(log.Contains(c.log)) << log.text;
+        EXPECT_TRUE(log.Contains(c.log)) << log.Text();
     }
     CLogCapture log;
     SDemoArchive archive;
     EXPECT_FALSE(ReadDemoArchive(Norv::CString("/no/such/file.bzdemo"), archive));
-    EXPECT_TRUE(log.Contains("\"/no/such/file.bzdemo\" cannot be opened")) << log.text;
+    EXPECT_TRUE(log.Contains("\"/no/such/file.bzdemo\" cannot be opened")) << log.Text();
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/file.h"
-#include "foundation/random.h"
 #include "puzzle/level.h"
 #include "puzzle/standard_sprites.h"
 #include "scene/headless_sprites.h"
@@ -68,23 +67,6 @@ bool Load(CLevel& level, CHost& host, const std::string& text) {
 }
 
 }  // namespace
-
-TEST(Drawing, CellBlitRoutinesAgree) {
-    Norv::CRandom r(3);
-    std::vector<uint8_t> src(100 * 30);
-    for (auto& b : src) b = static_cast<uint8_t>(r.NextWord());
-    uint32_t palette[256];
-    for (auto& p : palette) p = r.NextWord();
-    std::vector<uint32_t> a(64 * 24, 7), b(64 * 24, 7);
-    BlitCellPlain(src.data() + 3, 100, a.data() + 5, 64, palette);
-    BlitCellSSE2(src.data() + 3, 100, b.data() + 5, 64, palette);
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(a[5], palette[src[3]]);
-    EXPECT_EQ(a[64 * 19 + 24], palette[src[100 * 19 + 22]]);
-    EXPECT_EQ(a[4], 7u);   // nothing written outside the 20x20 block
-    EXPECT_EQ(a[25], 7u);
-    EXPECT_EQ(a[64 * 20 + 5], 7u);
-}
 
 TEST(Drawing, BackgroundIsRestoredOnlyWhereTilesDoNotCover) {
     CHost host;

@@ -11,6 +11,7 @@
 #include "puzzle/simulation.h"
 #include "puzzle/standard_sprites.h"
 #include "puzzle_test_util.h"
+#include "support/scratch_folder.h"
 
 using namespace Bounzel;
 using namespace BounzelTest;
@@ -42,9 +43,9 @@ TEST(LevelLoad, CellsBeyondTheGridAreIgnoredAndLogged) {
     ASSERT_TRUE(sim.LoadLevel(LevelText({{3, row}, {24, "pill"}, {400, "pill"}})));
     EXPECT_EQ(sim.GetCellType(31, 3), CCell::kPill);
     EXPECT_EQ(sim.GetLevel().GetPillsTotal(), 1);
-    EXPECT_TRUE(log.Contains("row 3 has more than 32 cells")) << log.text;
-    EXPECT_TRUE(log.Contains("row key \"#24\" is not one of the 24 rows")) << log.text;
-    EXPECT_TRUE(log.Contains("\"#400\"")) << log.text;
+    EXPECT_TRUE(log.Contains("row 3 has more than 32 cells")) << log.Text();
+    EXPECT_TRUE(log.Contains("row key \"#24\" is not one of the 24 rows")) << log.Text();
+    EXPECT_TRUE(log.Contains("\"#400\"")) << log.Text();
 }
 
 TEST(LevelLoad, CaretTakesTheNextCharacterLiterally) {
@@ -129,8 +130,8 @@ TEST(LevelLoad, BadBallValuesAreLoggedWithTheirPlace) {
     CLogCapture log;
     CSimulation sim;
     ASSERT_TRUE(sim.LoadLevel(LevelText({{2, "_,ball:direction sideways\nspeed 1000"}})));
-    EXPECT_TRUE(log.Contains("row 2, column 1 has direction \"sideways\"")) << log.text;
-    EXPECT_TRUE(log.Contains("has speed \"1000\"; using 100")) << log.text;
+    EXPECT_TRUE(log.Contains("row 2, column 1 has direction \"sideways\"")) << log.Text();
+    EXPECT_TRUE(log.Contains("has speed \"1000\"; using 100")) << log.Text();
 }
 
 TEST(LevelLoad, BallsOfSpeedZeroOrBelowStayWhereTheyAre) {
@@ -149,7 +150,7 @@ TEST(LevelLoad, UnknownTileRefusesTheLevelNamingIt) {
     CLogCapture log;
     CSimulation sim;
     EXPECT_FALSE(sim.LoadLevel(LevelText({{0, "block"}, {7, "_,_,_,teleporter"}})));
-    EXPECT_TRUE(log.Contains("unknown tile \"teleporter\" at row 7, column 3")) << log.text;
+    EXPECT_TRUE(log.Contains("unknown tile \"teleporter\" at row 7, column 3")) << log.Text();
     // The game goes on with an empty level.
     EXPECT_EQ(sim.GetCellType(0, 0), CCell::kBlank);
     EXPECT_EQ(sim.GetLevel().GetBalls().GetCount(), 0u);
@@ -159,7 +160,7 @@ TEST(LevelLoad, UnreadableDocumentFails) {
     CLogCapture log;
     CSimulation sim;
     EXPECT_FALSE(sim.LoadLevel("map=\n{\n}\n}\n"));
-    EXPECT_TRUE(log.Contains("not a readable level document")) << log.text;
+    EXPECT_TRUE(log.Contains("not a readable level document")) << log.Text();
 }
 
 TEST(LevelLoad, TenThousandBallsAreCapped) {
@@ -171,7 +172,7 @@ TEST(LevelLoad, TenThousandBallsAreCapped) {
     CSimulation sim;
     ASSERT_TRUE(sim.LoadLevel(LevelText(rows)));
     EXPECT_EQ(sim.GetLevel().GetBalls().GetCount(), static_cast<size_t>(CLevel::kMaxBalls));
-    EXPECT_TRUE(log.Contains("more than 256 balls")) << log.text;
+    EXPECT_TRUE(log.Contains("more than 256 balls")) << log.Text();
     sim.Run(50);  // and the crowd still plays
 }
 
@@ -180,7 +181,7 @@ TEST(LevelLoad, OversizedFileIsRefused) {
     CLogCapture log;
     CSimulation sim;
     EXPECT_FALSE(sim.LoadLevel(huge));
-    EXPECT_TRUE(log.Contains("more than a level file can be")) << log.text;
+    EXPECT_TRUE(log.Contains("more than a level file can be")) << log.Text();
 }
 
 TEST(LevelLoad, PropertiesAreCopied) {
@@ -221,7 +222,8 @@ TEST(LevelLoad, FixtureFilesLoad) {
 
 TEST(LevelLoad, HeadlessSpritesFromSpriteFolders) {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("bounzel_sprites_" + std::to_string(std::random_device{}()));
+    CScratchFolder scratch("bounzel_sprites");
+    const fs::path root = scratch.Path();
     fs::create_directories(root / "tiles" / "mirror a.sprite");
     fs::create_directories(root / "tiles" / "gem.sprite");
     fs::create_directories(root / "tiles" / "broken.sprite");
@@ -237,7 +239,7 @@ TEST(LevelLoad, HeadlessSpritesFromSpriteFolders) {
     Norv::CDiskDrive drive(Norv::CString(root.string()));
     CHeadlessSprites tiles;
     EXPECT_EQ(tiles.LoadFolder(drive, "tiles"), 2);
-    EXPECT_TRUE(log.Contains("\"broken.sprite\" has no readable sprite.cfg")) << log.text;
+    EXPECT_TRUE(log.Contains("\"broken.sprite\" has no readable sprite.cfg")) << log.Text();
     ASSERT_NE(tiles.Find("MIRROR A"), nullptr);
     EXPECT_EQ(tiles.Find("mirror a")->GetFrameCount(), 2);
     EXPECT_TRUE(tiles.Find("gem")->IsOpaque());
@@ -247,5 +249,4 @@ TEST(LevelLoad, HeadlessSpritesFromSpriteFolders) {
     EXPECT_EQ(sim.GetLevel().GetCell(0, 0).points, 25);
     EXPECT_EQ(sim.GetCellType(1, 0), CCell::kMirrorA);
     EXPECT_EQ(tiles.LoadFolder(drive, "missing"), 0);
-    fs::remove_all(root);
 }

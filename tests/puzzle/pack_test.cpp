@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/image_test_support.h"
+#include "support/scratch_folder.h"
 #include "puzzle/pack.h"
 #include "puzzle/simulation.h"
 #include "puzzle_test_util.h"
@@ -26,21 +26,19 @@ class PackTest : public ::testing::Test {
 protected:
     // Writes a file under the scratch levels folder, making its folders.
     void Put(const std::string& path, const std::string& text = "") {
-        const fs::path full = fs::path(scratch.Path()) / path;
-        fs::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary) << text;
+        ASSERT_TRUE(WriteTextFile(scratch / path, text));
     }
     Norv::CDiskDrive& Drive() {
-        if (!drive) drive = std::make_unique<Norv::CDiskDrive>(Norv::CString(scratch.Path().c_str()));
+        if (!drive) drive = std::make_unique<Norv::CDiskDrive>(Norv::CString(scratch.Path().string().c_str()));
         return *drive;
     }
-    static std::vector<std::string> Names(const Norv::CArray<Norv::CString>& a) {
+    static std::vector<std::string> Names(const std::vector<Norv::CString>& a) {
         std::vector<std::string> out;
         for (const auto& s : a) out.emplace_back(s.View());
         return out;
     }
 
-    ImageTest::CScratchFolder scratch;
+    CScratchFolder scratch{"bounzel_pack"};
     std::unique_ptr<Norv::CDiskDrive> drive;
 };
 
@@ -143,7 +141,7 @@ TEST_F(PackTest, DamagedPacksPlayAsFarAsTheyCan) {
         EXPECT_EQ(pack.Load(Drive(), c.pack, loads), c.loads);
         EXPECT_EQ(pack.IsTutorial(), c.tutorial);
         EXPECT_EQ(pack.GetLevelCount(), c.levels);
-        for (const std::string& line : c.log) EXPECT_TRUE(log.Contains(line)) << log.text;
+        for (const std::string& line : c.log) EXPECT_TRUE(log.Contains(line)) << log.Text();
         EXPECT_EQ(Drive().GetCurrentDir(), "/");
     }
     CPack many;
@@ -165,15 +163,15 @@ TEST_F(PackTest, TheLevelSelectListsOrdinaryPacksInNaturalOrder) {
 }
 
 TEST(PlayList, OrdinalsAndTheNextPackWrapAround) {
-    const Norv::CArray<Norv::CString> list{"Ice", "Fireworks", "Slime"};
+    const std::vector<Norv::CString> list{"Ice", "Fireworks", "Slime"};
     EXPECT_EQ(FindPackOrdinal(list, "fireworks"), 1);
     EXPECT_EQ(FindPackOrdinal(list, "Slime"), 2);
     EXPECT_EQ(FindPackOrdinal(list, "Elsewhere"), 0);
     EXPECT_EQ(NextPackName(list, "Ice"), "Fireworks");
     EXPECT_EQ(NextPackName(list, "SLIME"), "Ice");            // after the last comes the first
     EXPECT_EQ(NextPackName(list, "Elsewhere"), "Fireworks");  // as if it were the first
-    EXPECT_EQ(NextPackName(Norv::CArray<Norv::CString>{"Solo"}, "Solo"), "Solo");
-    EXPECT_TRUE(NextPackName(Norv::CArray<Norv::CString>{}, "Solo").IsEmpty());
+    EXPECT_EQ(NextPackName({"Solo"}, "Solo"), "Solo");
+    EXPECT_TRUE(NextPackName({}, "Solo").IsEmpty());
 }
 
 TEST(Progress, CompletedLevelsNeverGoDown) {

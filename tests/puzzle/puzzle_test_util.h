@@ -1,12 +1,13 @@
 #pragma once
-// Helpers for puzzle tests: level text from small pictures, a log that can be read back.
+// Helpers for puzzle tests: level text from small pictures, and running a simulation
+// until something happens. The log capture is the shared one (support/log_capture.h).
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "foundation/output_stream.h"
 #include "puzzle/simulation.h"
+#include "support/log_capture.h"
 
 namespace BounzelTest {
 
@@ -62,19 +63,6 @@ inline std::string LevelPicture(const std::vector<std::string>& rows,
     }
     return LevelText(out);
 }
-
-// Collects everything written to the process log while it lives.
-class CLogCapture : public Norv::COutputStream {
-public:
-    CLogCapture() { Norv::SetLog(this); }
-    ~CLogCapture() override { Norv::SetLog(nullptr); }
-    bool Write(const void* buffer, size_t count) override {
-        text.append(static_cast<const char*>(buffer), count);
-        return true;
-    }
-    bool Contains(const std::string& s) const { return text.find(s) != std::string::npos; }
-    std::string text;
-};
 
 // Ticks until the condition holds; returns the tick, or 0 when it never did or the run ended.
 template <class F>

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../foundation/image_test_support.h"
+#include "support/scratch_folder.h"
 #include "foundation/archive_drive.h"
 #include "foundation/drive.h"
 #include "puzzle/demo.h"
@@ -55,7 +55,7 @@ constexpr uint32_t kTickLimit = 30000;
 
 // Every pack of the levels drive, every level, both proofs, and a run without input.
 void ShippedPacks::CheckEveryLevel(Norv::CDrive& levels) {
-    const Norv::CArray<Norv::CString> packs = ListPacks(levels, true);
+    const std::vector<Norv::CString> packs = ListPacks(levels, true);
     int tutorials = 0, ordinary = 0;
     for (const Norv::CString& name : packs) {
         SCOPED_TRACE(name.c_str());
@@ -114,7 +114,7 @@ TEST_F(ShippedPacks, EveryLevelIsWonByItsProofsAndNeverWithoutInput) {
 }
 
 TEST_F(ShippedPacks, TheLevelsArchivePlaysTheSame) {
-    ImageTest::CScratchFolder scratch;
+    BounzelTest::CScratchFolder scratch{"bounzel_packs"};
     Norv::CArchiveDrive archive;
     ASSERT_TRUE(Norv::MountOrBuildArchive(archive, Norv::CString(scratch.File("levels.bz").c_str()), "levels",
                                           BOUNZEL_DATA "/levels/"));

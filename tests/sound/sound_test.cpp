@@ -13,6 +13,7 @@
 #include "audio_fixtures.h"
 #include "sound/sound_effects.h"
 #include "sound_test_support.h"
+#include "support/scratch_folder.h"
 
 using namespace BounzelTest;
 using namespace Bounzel;
@@ -39,8 +40,8 @@ class SoundStartup : public CSoundTest {};
 TEST_F(SoundStartup, DisableSoundMakesNoAudioCallAtAll) {
     user.Set("disablesound", "Yes");
     EXPECT_FALSE(StartSound(startup, user));  // even asking for the real device
-    EXPECT_TRUE(log.Has("Sound disabled"));
-    EXPECT_FALSE(log.Has("Sound started"));
+    EXPECT_TRUE(log.HasLine("Sound disabled"));
+    EXPECT_FALSE(log.HasLine("Sound started"));
     EXPECT_FALSE(GetSoundState().IsStarted());
     EXPECT_EQ(GetSoundState().GetAudio(), nullptr);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
@@ -64,7 +65,7 @@ TEST_F(SoundStartup, ReadsRateChannelsAndVolumes) {
     user.Set("sound.fx.volume", "0.25");
     user.Set("disablesound", "no");
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(log.Has("Sound started"));
+    EXPECT_TRUE(log.HasLine("Sound started"));
     EXPECT_EQ(Mixer().GetRate(), 22050);
     EXPECT_EQ(Mixer().GetVoiceCount(), 4);
     EXPECT_FLOAT_EQ(GetSoundState().GetEffectVolume(), 0.25f);
@@ -84,7 +85,7 @@ TEST_F(SoundStartup, DefaultsAndOutOfRangeSettings) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(Mixer().GetRate(), 44100);
     EXPECT_EQ(Mixer().GetVoiceCount(), 32);
-    EXPECT_TRUE(log.Has("Sound rate 0 is out of range, using 44100"));
+    EXPECT_TRUE(log.HasLine("Sound rate 0 is out of range, using 44100"));
 }
 
 TEST_F(SoundStartup, RunsOnSdlsDummyDevice) {
@@ -100,7 +101,7 @@ TEST_F(SoundStartup, AMissingDeviceLeavesSoundOff) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_FALSE(StartSound(startup, user));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    EXPECT_TRUE(log.Has("Failed to start sound"));
+    EXPECT_TRUE(log.HasLine("Failed to start sound"));
     EXPECT_FALSE(GetSoundState().IsStarted());
 }
 
@@ -148,7 +149,7 @@ TEST_F(Sound, UnreadableFilesLoadNothingAndPlaySilently) {
         EXPECT_FALSE(sound.IsLoaded());
         EXPECT_EQ(sound.Play(), -1);
     }
-    EXPECT_TRUE(log.Has("Could not load sound 'junk.wav': not a RIFF WAVE file"));
+    EXPECT_TRUE(log.HasLine("Could not load sound 'junk.wav': not a RIFF WAVE file"));
     EXPECT_EQ(Mixer().GetActiveVoiceCount(), 0);
 }
 
@@ -177,7 +178,7 @@ TEST_F(Sound, NamedEffectsLoadOnFirstUseFromTheSoundsFolderAndStay) {
     EXPECT_EQ(effects.Play("nothing"), -1);
     EXPECT_EQ(effects.Play("nothing"), -1);
     EXPECT_EQ(drive.opens["/system/sounds/nothing.wav"], 1);
-    EXPECT_TRUE(log.Has("Sound '/system/sounds/nothing.wav' not found"));
+    EXPECT_TRUE(log.HasLine("Sound '/system/sounds/nothing.wav' not found"));
     EXPECT_EQ(effects.GetSize(), 2u);
     effects.Release();
     EXPECT_EQ(effects.GetSize(), 0u);
@@ -187,8 +188,9 @@ TEST_F(Sound, NamedEffectsLoadOnFirstUseFromTheSoundsFolderAndStay) {
 // SDL's "disk" driver writes what it plays to a file, which shows that sound really
 // reaches the device.
 TEST_F(Sound, TheDiskDriverCapturesWhatWasPlayed) {
-    std::string path = testing::TempDir() + "bounzel_sound_capture.raw";
-    std::remove(path.c_str());
+    // A folder of this run's own: another test program on the machine may capture too.
+    BounzelTest::CScratchFolder scratch("bounzel_sound");
+    const std::string path = scratch.File("capture.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
@@ -211,5 +213,4 @@ TEST_F(Sound, TheDiskDriverCapturesWhatWasPlayed) {
     for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 10000);
     EXPECT_LE(peak, 12001);
-    std::remove(path.c_str());
 }

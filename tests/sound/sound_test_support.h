@@ -15,18 +15,9 @@
 #include "foundation/output_stream.h"
 #include "sound/sound.h"
 #include "sound/soundtrack_manager.h"
+#include "support/log_capture.h"
 
 namespace BounzelTest {
-
-class CCapturedLog : public Norv::COutputStream {
-public:
-    bool Write(const void* buffer, size_t count) override {
-        text.append(static_cast<const char*>(buffer), count);
-        return true;
-    }
-    bool Has(const std::string& line) const { return text.find("\r\n" + line) != std::string::npos; }
-    std::string text;
-};
 
 class CMemoryDrive : public Norv::CDrive {
 public:
@@ -46,12 +37,10 @@ inline std::unique_ptr<Norv::CFile> MemFile(const char* name, const std::vector<
 
 class CSoundTest : public ::testing::Test {
 protected:
-    void SetUp() override { Norv::SetLog(&log); }
     void TearDown() override {
         Bounzel::GetSoundtrackManager().StopAll(false);
         Bounzel::GetSoundtrackManager().SetTimeSource(nullptr);
         Bounzel::StopSound();
-        Norv::SetLog(nullptr);
     }
     // Starts sound without a device, so the mixer can be read back.
     bool Start() { return Bounzel::StartSound(startup, user, Bounzel::CAudioSystem::kOutputNone); }
@@ -62,7 +51,7 @@ protected:
         return out;
     }
 
-    CCapturedLog log;
+    CLogCapture log{CLogCapture::kNotVerbose};
     Norv::CConfig startup;
     Norv::CConfig user;
 };

@@ -191,7 +191,7 @@ TEST_F(Soundtrack, BadOrMissingMusic) {
     // and that is not retried while it is the current piece.
     std::vector<uint8_t> junk(3000, 0x5a);
     ASSERT_TRUE(Music().Play(MemFile("broken.mp3", junk), true));
-    EXPECT_TRUE(log.Has("Could not play music 'broken.mp3'"));
+    EXPECT_TRUE(log.HasLine("Could not play music 'broken.mp3'"));
     ASSERT_EQ(Tracks().size(), 1u);
     EXPECT_EQ(Tracks()[0]->stream, 0u);
     Music().Play(MemFile("broken.mp3", junk), true);

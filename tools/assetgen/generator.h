@@ -50,7 +50,8 @@ struct SSongStyle {
     int progression = 0;     // which chord progression family
     float leadHue = 0.0f;    // timbre choice of the lead (0..1)
 };
-// Renders a seamless stereo loop at 44100 Hz, interleaved, about -1 dBFS at most.
+// Renders a stereo loop that joins without a click: 44100 Hz, interleaved, about -1 dBFS
+// at most.
 std::vector<float> RenderSong(const SSongStyle& style);
 std::vector<float> RenderJingle(uint32_t seed);
 std::vector<uint8_t> EncodeMp3(const std::vector<float>& stereo, int kbps = 160);

@@ -35,7 +35,7 @@ CImage8 Block(const std::function<SColour(float, float)>& material, float bevelW
         SColour m = material(x, y);
         const float b = Bevel(box, x, y, bevelWidth);
         m = Scale(m, 1.0f + 0.75f * b);
-        // A dark seam on the outermost half pixel keeps neighbouring blocks apart.
+        // A dark rim on the outermost half pixel keeps neighbouring blocks apart.
         const float edge = std::min({x, y, float(T) - x, float(T) - y});
         if (edge < 0.55f) m = Scale(m, 0.45f);
         m.a = 1.0f;

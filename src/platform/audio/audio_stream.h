@@ -34,7 +34,7 @@ public:
 private:
     CAudioStream() = default;
     // Refills the decoded block, keeping its last frame as the new first so the
-    // interpolation runs across the seam; false at the end of the piece.
+    // interpolation runs across the join of two blocks; false at the end of the piece.
     bool Refill();
 
     static constexpr int kBlockFrames = 2048;

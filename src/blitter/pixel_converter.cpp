@@ -1,13 +1,13 @@
-#include "platform/pixel_converter.h"
+#include "blitter/pixel_converter.h"
 
 #include <cstddef>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "foundation/image.h"
 
-namespace Norv {
+namespace Plimb {
+
+using Norv::SConverterFormat;
 
 namespace {
 
@@ -43,17 +43,11 @@ bool IsByteSource(const SConverterFormat& f) {
     return ChannelsAreSimple(f);
 }
 
-inline uint32_t Load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 }  // namespace
 
 bool CPixelConverter::Request(const SConverterFormat& source, const SConverterFormat& destination) {
     m_kind = EKind::None;
-    m_fieldCount = 0;
+    m_pack = SPackFields();
     if (source == destination && !source.indexed &&
         (source.bits == 8 || source.bits == 16 || source.bits == 24 || source.bits == 32)) {
         m_kind = EKind::Same;
@@ -68,7 +62,7 @@ bool CPixelConverter::Request(const SConverterFormat& source, const SConverterFo
     const uint32_t to[4] = {destination.red, destination.green, destination.blue, destination.alpha};
     for (int i = 0; i < 4; ++i) {
         if (!to[i]) continue;
-        SField& f = m_fields[m_fieldCount++];
+        SPackField& f = m_pack.fields[m_pack.count++];
         f.from = LowestBit(from[i]);
         f.fill = from[i] == 0;
         f.shift = LowestBit(to[i]);
@@ -79,64 +73,6 @@ bool CPixelConverter::Request(const SConverterFormat& source, const SConverterFo
     return true;
 }
 
-#ifdef __SSE2__
-// Eight pixels at a time: each field is one shift and one mask of the source pixel,
-// the same bits the per-pixel loop computes, and the 32-bit lanes are packed to 16 bits
-// after sign extension (so the signed pack never saturates). Returns the pixels done.
-int CPixelConverter::Copy16Vector(const uint8_t* s, uint8_t* d, int width) const {
-    __m128i left[4], right[4], masks[4];
-    uint32_t fill = 0;
-    int count = 0;
-    for (int i = 0; i < m_fieldCount; ++i) {
-        const SField& f = m_fields[i];
-        const uint32_t mask = ((1u << f.bits) - 1u) << f.shift;
-        if (f.fill) {
-            fill |= mask;
-            continue;
-        }
-        const int net = f.from + 8 - f.bits - f.shift;
-        right[count] = _mm_cvtsi32_si128(net > 0 ? net : 0);
-        left[count] = _mm_cvtsi32_si128(net < 0 ? -net : 0);
-        masks[count] = _mm_set1_epi32(static_cast<int>(mask));
-        ++count;
-    }
-    const __m128i fillBits = _mm_set1_epi32(static_cast<int>(fill));
-    auto convert = [&](__m128i p) {
-        __m128i v = fillBits;
-        for (int i = 0; i < count; ++i)
-            v = _mm_or_si128(v, _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, right[i]), left[i]), masks[i]));
-        return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
-    };
-    int x = 0;
-    if (count == 3 && fill == 0) {
-        // The display's case: three colour fields, nothing to fill. The shifts sit in
-        // registers, and only the right or the left one of each field does anything.
-        const __m128i r0 = right[0], r1 = right[1], r2 = right[2];
-        const __m128i l0 = left[0], l1 = left[1], l2 = left[2];
-        const __m128i m0 = masks[0], m1 = masks[1], m2 = masks[2];
-        auto three = [&](__m128i p) {
-            const __m128i v = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, r0), l0), m0),
-                             _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, r1), l1), m1)),
-                _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, r2), l2), m2));
-            return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
-        };
-        for (; x + 8 <= width; x += 8) {
-            const __m128i a = three(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4)));
-            const __m128i b = three(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4 + 16)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 2), _mm_packs_epi32(a, b));
-        }
-        return x;
-    }
-    for (; x + 8 <= width; x += 8) {
-        const __m128i a = convert(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4)));
-        const __m128i b = convert(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4 + 16)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 2), _mm_packs_epi32(a, b));
-    }
-    return x;
-}
-#endif
-
 bool CPixelConverter::Copy(const void* source, int sx, int sy, int width, int height, int sourcePitch,
                            void* destination, int dx, int dy, int destinationPitch) const {
     if (m_kind == EKind::None || !source || !destination) return false;
@@ -146,6 +82,11 @@ bool CPixelConverter::Copy(const void* source, int sx, int sy, int width, int he
                             static_cast<std::ptrdiff_t>(sx) * sourceBytes;
     uint8_t* dstRow = static_cast<uint8_t*>(destination) + static_cast<std::ptrdiff_t>(dy) * destinationPitch +
                       static_cast<std::ptrdiff_t>(dx) * m_bytes;
+    if (m_kind == EKind::To16) {
+        // The x86-64 baseline has SSE2, so the fast loop is always there.
+        Pack16BlockSSE2(srcRow, sourcePitch, dstRow, destinationPitch, width, height, m_pack);
+        return true;
+    }
     for (int y = 0; y < height; ++y, srcRow += sourcePitch, dstRow += destinationPitch) {
         if (m_kind == EKind::Same) {
             std::memcpy(dstRow, srcRow, static_cast<size_t>(width) * m_bytes);
@@ -153,37 +94,13 @@ bool CPixelConverter::Copy(const void* source, int sx, int sy, int width, int he
         }
         const uint8_t* s = srcRow;
         uint8_t* d = dstRow;
-        if (m_kind == EKind::To16) {
-            int x = 0;
-#ifdef __SSE2__
-            x = Copy16Vector(s, d, width);
-            s += x * 4;
-            d += x * 2;
-#endif
-            for (; x < width; ++x, s += 4, d += 2) {
-                uint32_t p = Load32(s);
-                uint32_t v = 0;
-                for (int i = 0; i < m_fieldCount; ++i) {
-                    const SField& f = m_fields[i];
-                    uint32_t c = f.fill ? 255u : ((p >> f.from) & 0xFF);
-                    v |= (c >> (8 - f.bits)) << f.shift;
-                }
-                uint16_t w = static_cast<uint16_t>(v);
-                std::memcpy(d, &w, 2);
-            }
-            continue;
-        }
-        for (int x = 0; x < width; ++x, s += 4, d += m_bytes) {
-            uint32_t p = Load32(s);
-            uint32_t v = 0;
-            for (int i = 0; i < m_fieldCount; ++i) {
-                const SField& f = m_fields[i];
-                uint32_t c = f.fill ? 255u : ((p >> f.from) & 0xFF);
-                v |= (c >> (8 - f.bits)) << f.shift;
-            }
+        for (int x = 0; x < width; ++x, s += 4, d += 3) {
+            uint32_t p;
+            std::memcpy(&p, s, 4);
+            const uint32_t v = PackPixel(p, m_pack);
             d[0] = static_cast<uint8_t>(v);
             d[1] = static_cast<uint8_t>(v >> 8);
-            if (m_bytes == 3) d[2] = static_cast<uint8_t>(v >> 16);
+            d[2] = static_cast<uint8_t>(v >> 16);
         }
     }
     return true;
@@ -202,8 +119,8 @@ bool CPixelClearer::Request(const SConverterFormat& format) {
     return m_ready;
 }
 
-bool CPixelClearer::Clear(void* pixels, int x, int y, int width, int height, int pitch, uint8_t red,
-                          uint8_t green, uint8_t blue, uint8_t alpha, uint8_t index) const {
+bool CPixelClearer::Clear(void* pixels, int x, int y, int width, int height, int pitch, uint8_t red, uint8_t green,
+                          uint8_t blue, uint8_t alpha, uint8_t index) const {
     if (!m_ready || !pixels || width <= 0 || height <= 0 || x < 0 || y < 0) return false;
     const int bytes = m_format.bits / 8;
     uint32_t value = 0;
@@ -234,4 +151,29 @@ bool CPixelClearer::Clear(void* pixels, int x, int y, int width, int height, int
     return true;
 }
 
-}  // namespace Norv
+namespace {
+
+// The image layer calls these for every conversion and fill it allows to go fast. Each
+// call asks anew: asking is a few mask tests, and the objects hold no other state.
+bool ConvertFast(const SConverterFormat& from, const SConverterFormat& to, const void* source, int sx, int sy,
+                 int width, int height, int sourcePitch, void* destination, int dx, int dy, int destinationPitch) {
+    CPixelConverter converter;
+    return converter.Request(from, to) &&
+           converter.Copy(source, sx, sy, width, height, sourcePitch, destination, dx, dy, destinationPitch);
+}
+
+bool ClearFast(const SConverterFormat& format, void* pixels, int x, int y, int width, int height, int pitch,
+               Norv::CColour colour, uint8_t index) {
+    CPixelClearer clearer;
+    return clearer.Request(format) &&
+           clearer.Clear(pixels, x, y, width, height, pitch, colour.r, colour.g, colour.b, colour.a, index);
+}
+
+}  // namespace
+
+void InstallPixelConverter() {
+    static const Norv::SFastPixelPaths paths = {&ConvertFast, &ClearFast};
+    Norv::CImage::SetFastPaths(&paths);
+}
+
+}  // namespace Plimb

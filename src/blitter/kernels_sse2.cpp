@@ -1,0 +1,163 @@
+// The SSE2 twins of the reference pixel loops. Every step is the plain arithmetic done
+// lane by lane, so the results are the same to the bit; where a loop ends on a partial
+// group of pixels it finishes with the plain routine or with a last group that overlaps
+// the one before it (only where the output is not also an input).
+
+#include <emmintrin.h>
+
+#include "blitter/kernels.h"
+
+namespace Plimb {
+
+namespace {
+
+inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// The display's case of Pack16: the source's bytes 0 and 2 go to the 5-bit fields at
+// either end, byte 1 to the 6-bit field in the middle (red, green and blue into 5-6-5,
+// in either order).
+bool IsFiveSixFive(const SPackFields& pack, int& lowShift, int& highShift) {
+    if (pack.count != 3) return false;
+    bool middle = false;
+    lowShift = highShift = -1;
+    for (int i = 0; i < 3; ++i) {
+        const SPackField& f = pack.fields[i];
+        if (f.fill) return false;
+        if (f.from == 8 && f.bits == 6 && f.shift == 5) {
+            middle = true;
+        } else if (f.bits == 5 && (f.shift == 0 || f.shift == 11) && (f.from == 0 || f.from == 16)) {
+            (f.from == 0 ? lowShift : highShift) = f.shift;
+        } else {
+            return false;
+        }
+    }
+    return middle && lowShift >= 0 && highShift >= 0 && lowShift != highShift;
+}
+
+// Four 5-6-5 pixels, each sign-extended in its 32-bit lane so that the signed pack to
+// 16 bits keeps it exactly. The top five bits of bytes 0 and 2 are masked in place and
+// one multiply-add moves both to their fields at once (bytes 0 and 2 are the two 16-bit
+// halves of the lane); the middle field is already where it belongs. The packed pixel
+// then sits at bits 5..20, from where a shift to the top of the lane and an arithmetic
+// shift back leave it sign-extended.
+inline __m128i FiveSixFive(__m128i p, __m128i ends, __m128i multipliers, __m128i middle) {
+    const __m128i v = _mm_or_si128(_mm_madd_epi16(_mm_and_si128(p, ends), multipliers), _mm_and_si128(p, middle));
+    return _mm_srai_epi32(_mm_slli_epi32(v, 11), 16);
+}
+
+void Pack16FiveSixFive(const uint8_t* source, int sourcePitch, uint8_t* destination, int destinationPitch, int width,
+                       int height, int lowShift, int highShift) {
+    const __m128i ends = _mm_set1_epi32(0x00F800F8);
+    const __m128i middle = _mm_set1_epi32(0x0000FC00);
+    // A masked end field lies at bits 3..7 of its half of the lane; times 2^(2 + shift) it
+    // lies at 5 + shift, where it belongs in a pixel that starts at bit 5.
+    const uint32_t low = 1u << (2 + lowShift), high = 1u << (2 + highShift);
+    const __m128i multipliers = _mm_set1_epi32(static_cast<int>(high << 16 | low));
+    auto eight = [&](const uint8_t* s, uint8_t* d) {
+        const __m128i a = FiveSixFive(Load(s), ends, multipliers, middle);
+        const __m128i b = FiveSixFive(Load(s + 16), ends, multipliers, middle);
+        Store(d, _mm_packs_epi32(a, b));
+    };
+    for (int row = 0; row < height; ++row, source += sourcePitch, destination += destinationPitch) {
+        int x = 0;
+        for (; x + 8 <= width; x += 8) eight(source + x * 4, destination + x * 2);
+        if (x < width) eight(source + (width - 8) * 4, destination + (width - 8) * 2);
+    }
+}
+
+// Any other layout: each field is one shift right, one shift left and one mask of the
+// source pixel, the same bits the plain loop computes.
+void Pack16Fields(const uint8_t* source, int sourcePitch, uint8_t* destination, int destinationPitch, int width,
+                  int height, const SPackFields& pack) {
+    __m128i left[4], right[4], masks[4];
+    uint32_t fill = 0;
+    int count = 0;
+    for (int i = 0; i < pack.count; ++i) {
+        const SPackField& f = pack.fields[i];
+        const uint32_t mask = ((1u << f.bits) - 1u) << f.shift;
+        if (f.fill) {
+            fill |= mask;
+            continue;
+        }
+        const int net = f.from + 8 - f.bits - f.shift;
+        right[count] = _mm_cvtsi32_si128(net > 0 ? net : 0);
+        left[count] = _mm_cvtsi32_si128(net < 0 ? -net : 0);
+        masks[count] = _mm_set1_epi32(static_cast<int>(mask));
+        ++count;
+    }
+    const __m128i fillBits = _mm_set1_epi32(static_cast<int>(fill));
+    auto four = [&](__m128i p) {
+        __m128i v = fillBits;
+        for (int i = 0; i < count; ++i)
+            v = _mm_or_si128(v, _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, right[i]), left[i]), masks[i]));
+        return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    };
+    auto eight = [&](const uint8_t* s, uint8_t* d) {
+        Store(d, _mm_packs_epi32(four(Load(s)), four(Load(s + 16))));
+    };
+    for (int row = 0; row < height; ++row, source += sourcePitch, destination += destinationPitch) {
+        int x = 0;
+        for (; x + 8 <= width; x += 8) eight(source + x * 4, destination + x * 2);
+        if (x < width) eight(source + (width - 8) * 4, destination + (width - 8) * 2);
+    }
+}
+
+}  // namespace
+
+void MixRowSSE2(const uint32_t* a, const uint32_t* b, uint32_t* out, int count, int weight) {
+    // Each channel is widened to 16 bits, multiplied by its factor and shifted back: the
+    // products stay below 65536, so this is the plain arithmetic exactly. The factors are
+    // 0 for alpha, whose bytes are then added as whole words like the plain code does.
+    const __m128i zero = _mm_setzero_si128();
+    const short wa = static_cast<short>(weight), wb = static_cast<short>(255 - weight);
+    const __m128i fa = _mm_set_epi16(0, wa, wa, wa, 0, wa, wa, wa);
+    const __m128i fb = _mm_set_epi16(0, wb, wb, wb, 0, wb, wb, wb);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = Load(a + i);
+        const __m128i o = Load(b + i);
+        const __m128i sl = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), fa), 8);
+        const __m128i sh = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), fa), 8);
+        const __m128i ol = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(o, zero), fb), 8);
+        const __m128i oh = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(o, zero), fb), 8);
+        const __m128i scaled = _mm_add_epi32(_mm_packus_epi16(sl, sh), _mm_packus_epi16(ol, oh));
+        const __m128i alphas = _mm_add_epi32(_mm_and_si128(s, alphaMask), _mm_and_si128(o, alphaMask));
+        Store(out + i, _mm_add_epi32(scaled, alphas));
+    }
+    // The output may be one of the inputs, so the last pixels cannot overlap a group
+    // already written.
+    if (i < count) MixRowPlain(a + i, b + i, out + i, count - i, weight);
+}
+
+// The same lookups, stored four pixels at a time, with the source row two ahead fetched
+// early. SSE2 has no table gather, so the lookups stay scalar.
+void LookupBlockSSE2(const uint8_t* source, int sourcePitch, uint32_t* destination, int destinationPitch,
+                     int width, int height, const uint32_t* table) {
+    for (int row = 0; row < height; ++row, source += sourcePitch, destination += destinationPitch) {
+        if (row + 2 < height) _mm_prefetch(reinterpret_cast<const char*>(source + 2 * sourcePitch), _MM_HINT_T0);
+        int i = 0;
+        for (; i + 4 <= width; i += 4)
+            Store(destination + i,
+                  _mm_set_epi32(static_cast<int>(table[source[i + 3]]), static_cast<int>(table[source[i + 2]]),
+                                static_cast<int>(table[source[i + 1]]), static_cast<int>(table[source[i]])));
+        for (; i < width; ++i) destination[i] = table[source[i]];
+    }
+}
+
+void Pack16BlockSSE2(const uint8_t* source, int sourcePitch, uint8_t* destination, int destinationPitch, int width,
+                     int height, const SPackFields& pack) {
+    if (width < 8) {
+        // Too narrow for one group of eight.
+        Pack16BlockPlain(source, sourcePitch, destination, destinationPitch, width, height, pack);
+        return;
+    }
+    int lowShift = 0, highShift = 0;
+    if (IsFiveSixFive(pack, lowShift, highShift))
+        Pack16FiveSixFive(source, sourcePitch, destination, destinationPitch, width, height, lowShift, highShift);
+    else
+        Pack16Fields(source, sourcePitch, destination, destinationPitch, width, height, pack);
+}
+
+}  // namespace Plimb

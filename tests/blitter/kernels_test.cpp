@@ -1,0 +1,119 @@
+// The pixel loops beside the renderer: what the plain routines compute, and every SSE2
+// twin against its plain routine through the shared fast-path check.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "blitter/kernels.h"
+#include "blitter/renderer.h"
+#include "fast_path_check.h"
+
+using namespace Plimb;
+using BlitterTest::SFastPathCase;
+using BlitterTest::SFastPathCheck;
+
+namespace {
+
+SPackFields Fields(std::initializer_list<SPackField> fields) {
+    SPackFields pack;
+    for (const SPackField& f : fields) pack.fields[pack.count++] = f;
+    return pack;
+}
+
+// The layouts the converter hands the packing loops, named as 32-bit source -> 16-bit
+// destination. The first three are the 5-6-5 screens the SSE2 loop has its own path for;
+// the last moves the alpha byte into an end field, which looks like 5-6-5 but is not.
+const SPackFields kLayouts[] = {
+    Fields({{16, 11, 5, false}, {8, 5, 6, false}, {0, 0, 5, false}}),   // BGRA -> RGB 565
+    Fields({{0, 11, 5, false}, {8, 5, 6, false}, {16, 0, 5, false}}),   // RGBA -> RGB 565
+    Fields({{8, 5, 6, false}, {0, 0, 5, false}, {16, 11, 5, false}}),   // fields in another order
+    Fields({{16, 10, 5, false}, {8, 5, 5, false}, {0, 0, 5, false}}),   // RGB 555
+    Fields({{16, 8, 4, false}, {8, 4, 4, false}, {0, 0, 4, false}, {24, 12, 4, false}}),  // ARGB 4444
+    Fields({{16, 8, 4, false}, {8, 4, 4, false}, {0, 0, 4, false}, {0, 12, 4, true}}),    // alpha filled
+    Fields({{16, 10, 5, false}, {8, 5, 5, false}, {0, 0, 5, false}, {24, 15, 1, false}}), // ARGB 1555
+    Fields({{16, 11, 5, false}, {8, 5, 6, false}, {24, 0, 5, false}}),  // alpha byte into the low field
+};
+
+}  // namespace
+
+TEST(Kernels, PlainRoutinesComputeTheirDefinition) {
+    // Mixing: weight 255 keeps a's colour (scaled by 255/256) and adds both alphas.
+    const uint32_t a[2] = {0x80FF4020u, 0x01000000u}, b[2] = {0x40FFFFFFu, 0xFF123456u};
+    uint32_t mixed[2];
+    MixRowPlain(a, b, mixed, 2, 255);
+    EXPECT_EQ(mixed[0], 0xC0FE3F1Fu);
+    EXPECT_EQ(mixed[1], 0x00000000u);  // alphas 0x01 + 0xFF wrap, as one 32-bit addition does
+    MixRowPlain(a, b, mixed, 1, 0);
+    EXPECT_EQ(mixed[0], 0xC0FEFEFEu);
+
+    // Lookup: each index through the table, nothing written past the block.
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010101);
+    const uint8_t indices[2 * 5] = {0, 1, 2, 255, 9, 7, 8, 128, 200, 9};
+    std::vector<uint32_t> block(3 * 4, 1u);
+    LookupBlockPlain(indices, 5, block.data(), 4, 3, 2, table);
+    EXPECT_EQ(block, (std::vector<uint32_t>{table[0], table[1], table[2], 1u, table[7], table[8], table[128], 1u, 1u,
+                                            1u, 1u, 1u}));
+
+    // Packing: the top bits of each byte into its field; a filled field is all ones.
+    const uint32_t pixel = 0x12F0A5C3u;
+    uint16_t packed[2];
+    Pack16BlockPlain(reinterpret_cast<const uint8_t*>(&pixel), 4, reinterpret_cast<uint8_t*>(&packed[0]), 2, 1, 1,
+                     kLayouts[0]);
+    EXPECT_EQ(packed[0], (0xF0 >> 3) << 11 | (0xA5 >> 2) << 5 | (0xC3 >> 3));
+    Pack16BlockPlain(reinterpret_cast<const uint8_t*>(&pixel), 4, reinterpret_cast<uint8_t*>(&packed[1]), 2, 1, 1,
+                     kLayouts[5]);
+    EXPECT_EQ(packed[1], 0xF << 12 | 0xF << 8 | 0xA << 4 | 0xC);
+}
+
+TEST(Kernels, MixRowFastEqualsPlain) {
+    static constexpr int kWeights[] = {0, 1, 127, 128, 254, 255};
+    SFastPathCheck<uint32_t, uint32_t> check;
+    check.variants = 12;  // each weight, into a third row and in place over the first input
+    check.run = [](const SFastPathCase& c, const uint32_t* a, const uint32_t* b, uint32_t* out, bool fast) {
+        const int weight = kWeights[c.variant % 6];
+        const bool inPlace = c.variant >= 6;
+        for (int y = 0; y < c.height; ++y) {
+            const uint32_t* first = a + y * c.sourcePitch;
+            uint32_t* row = out + y * c.destinationPitch;
+            if (inPlace && c.width > 0) {
+                std::memcpy(row, first, static_cast<size_t>(c.width) * 4);
+                first = row;
+            }
+            (fast ? MixRowSSE2 : MixRowPlain)(first, b + y * c.sourcePitch, row, c.width, weight);
+        }
+    };
+    check.Check();
+}
+
+TEST(Kernels, LookupBlockFastEqualsPlain) {
+    std::mt19937 random(5);
+    std::vector<uint32_t> table(256);
+    for (uint32_t& entry : table) entry = random();
+    table[0] = 0;
+    table[255] = 0xFFFFFFFFu;
+    SFastPathCheck<uint8_t, uint32_t> check;
+    check.heights = {1, 3, 20};
+    check.sourceSkews = {0, 1, 3, 7, 15};
+    check.run = [&](const SFastPathCase& c, const uint8_t* source, const uint8_t*, uint32_t* out, bool fast) {
+        (fast ? LookupBlockSSE2 : LookupBlockPlain)(source, c.sourcePitch, out, c.destinationPitch, c.width, c.height,
+                                                    table.data());
+    };
+    check.Check();
+}
+
+TEST(Kernels, Pack16FastEqualsPlainForEveryLayout) {
+    SFastPathCheck<uint32_t, uint16_t> check;
+    check.variants = static_cast<int>(std::size(kLayouts));
+    check.destinationSkews = {0, 1, 2, 3, 4, 5, 6, 7};
+    check.paddings = {0, 1, 3};
+    check.run = [](const SFastPathCase& c, const uint32_t* source, const uint32_t*, uint16_t* out, bool fast) {
+        (fast ? Pack16BlockSSE2 : Pack16BlockPlain)(reinterpret_cast<const uint8_t*>(source), c.sourcePitch * 4,
+                                                    reinterpret_cast<uint8_t*>(out), c.destinationPitch * 2, c.width,
+                                                    c.height, kLayouts[c.variant]);
+    };
+    check.Check();
+}
