@@ -17,9 +17,8 @@
 #include "foundation/image.h"
 #include "foundation/string.h"
 #include "scene/effects.h"
-#include "scene/game_entity_host.h"
 #include "scene/graphics_adapters.h"
-#include "ui/game_fonts.h"
+#include "ui/screen_scene.h"
 
 namespace Bounzel {
 
@@ -55,7 +54,7 @@ public:
     void SetBusyOnEnd(bool busy) { m_busyOnEnd = busy; }
     bool IsDone() const { return m_done; }
     const Norv::CImage& GetBackdrop() const { return m_backdrop; }
-    CEntityManager& GetEntities() { return m_entities; }
+    CEntityManager& GetEntities() { return m_scene.Entities(); }
     CFallingEntity* GetFallingPicture() const { return m_falling; }
 
     void Start() override;
@@ -68,12 +67,9 @@ private:
     void Finish();
 
     Norv::CImage m_backdrop;
-    // What the entities draw with, made before them and gone after them.
-    CGameFonts m_fonts;
+    // The falling picture is drawn by an entity of the scene, so it outlives the scene.
     std::unique_ptr<CSpriteAdapter> m_picture;
-    std::unique_ptr<CSpriteAdapter> m_pointer;
-    CGameEntityHost m_host;
-    CEntityManager m_entities{m_host};
+    CScreenScene m_scene;
     CFallingEntity* m_falling = nullptr;
     std::vector<Norv::CString> m_lines;
     std::unique_ptr<Norv::CFile> m_jingle;

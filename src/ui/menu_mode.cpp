@@ -3,17 +3,16 @@
 #include "app/game.h"
 #include "foundation/output_stream.h"
 #include "scene/effects.h"
-#include "ui/pointer.h"
+#include "scene/graphics_adapters.h"
 
 namespace Bounzel {
 
 namespace {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-constexpr int kPointerDepth = 11;
 }  // namespace
 
-CMenuMode::CMenuMode() : m_pointer(MakePointerSprite()) {
+CMenuMode::CMenuMode() {
     if (m_backdrop.Create(kScreenWidth, kScreenHeight, Norv::BGRA_8888)) m_backdrop.Clear(Norv::CColour(0, 0, 0, 255));
 }
 
@@ -35,10 +34,10 @@ CTextButton* CMenuMode::FindButton(int id) {
 
 void CMenuMode::Start() {
     // A menu pushed a second time is laid out afresh.
-    m_entities.Clear();
+    m_scene.Entities().Clear();
     m_buttons = CButtonGroup();
 
-    const IFont* font = m_fonts.Game();
+    const IFont* font = m_scene.Fonts().Game();
     const int height = font->GetHeight();
     const int spacing = m_rowSpacing == -1 ? height : m_rowSpacing;
     const int top = m_title.IsEmpty() ? 0 : kTitleSpace;
@@ -47,9 +46,9 @@ void CMenuMode::Start() {
     for (const CButtonDef& entry : m_entries) {
         const int x = (kScreenWidth - font->GetTextWidth(entry.text.View())) / 2;
         if (entry.kind == CButtonDef::kLabel) {
-            new CFloatingTextEntity(m_entities, font, entry.text, kWhite, x, y, -1.0f, 0.0f, false);
+            new CFloatingTextEntity(m_scene.Entities(), font, entry.text, kWhite, x, y, -1.0f, 0.0f, false);
         } else if (entry.kind == CButtonDef::kButton) {
-            auto* button = new CTextButton(m_entities, GetHandle(), font, x, y, entry.text.View(), kGreen);
+            auto* button = new CTextButton(m_scene.Entities(), GetHandle(), font, x, y, entry.text.View(), kGreen);
             button->SetId(entry.id);
             m_buttons.Add(button);
         } else {
@@ -57,7 +56,7 @@ void CMenuMode::Start() {
         }
         y += spacing;
     }
-    new CMouseCursorEntity(m_entities, m_pointer.get(), kPointerDepth);
+    m_scene.AddPointer();
 }
 
 bool CMenuMode::Tick(double time) {
@@ -66,7 +65,7 @@ bool CMenuMode::Tick(double time) {
         m_buttons.SetPressed(x, y, game->IsButtonDown(1));
         if (m_buttons.IsOverAny(x, y) && game->IsButtonReleased(1)) m_buttons.Click(x, y);
     }
-    m_entities.UpdateAll(time);
+    m_scene.Entities().UpdateAll(time);
     return true;
 }
 
@@ -75,12 +74,12 @@ void CMenuMode::Draw(Norv::CImage& image) {
     if (m_backdrop.HasPixels()) image.CopyToPosition(m_backdrop, 0, 0);
     CFrameCanvas canvas(image);
     if (!m_title.IsEmpty()) {
-        const IFont* title = m_fonts.Title();
+        const IFont* title = m_scene.Fonts().Title();
         const int width = SpacedTextWidth(*title, m_title.View(), kTitleSpacing);
         canvas.DrawSpacedText(*title, m_title.View(), (kScreenWidth - width) / 2, kTitleY, kWhite, 255, kBlendNormal,
                               kTitleSpacing);
     }
-    m_entities.DrawAll(canvas);
+    m_scene.Entities().DrawAll(canvas);
 }
 
 void CMenuMode::Redraw(Norv::CImage& image) {

@@ -9,7 +9,6 @@
 // menu's and its questions' buttons this way and decides what closes), otherwise a
 // subclass's OnButton gets the button. Escape closes the menu.
 
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -17,10 +16,8 @@
 #include "foundation/image.h"
 #include "foundation/message.h"
 #include "foundation/string.h"
-#include "scene/game_entity_host.h"
-#include "scene/graphics_adapters.h"
 #include "ui/button_group.h"
-#include "ui/game_fonts.h"
+#include "ui/screen_scene.h"
 #include "ui/text_button.h"
 
 namespace Bounzel {
@@ -64,7 +61,7 @@ public:
     Norv::CImage& GetBackdrop() { return m_backdrop; }
 
     // ------------------------------------------------------------------ after Start
-    CEntityManager& GetEntities() { return m_entities; }
+    CEntityManager& GetEntities() { return m_scene.Entities(); }
     CButtonGroup& GetButtons() { return m_buttons; }
     // The button laid out for the entry with that id, or nullptr.
     CTextButton* FindButton(int id);
@@ -86,11 +83,7 @@ public:
 
 private:
     Norv::CImage m_backdrop;
-    // What the entities draw with, made before them and gone after them.
-    CGameFonts m_fonts;
-    std::unique_ptr<CSpriteAdapter> m_pointer;
-    CGameEntityHost m_host;
-    CEntityManager m_entities{m_host};
+    CScreenScene m_scene;
     CButtonGroup m_buttons;
     std::vector<CButtonDef> m_entries;
     int m_rowSpacing = -1;
