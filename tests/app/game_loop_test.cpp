@@ -1,6 +1,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include "app/screens.h"
 #include "app_test_support.h"
 
 using namespace AppTest;
@@ -21,6 +22,7 @@ protected:
         display.onPresent = [this] { now += 1.0 / 60.0; };
     }
     void TearDown() override {
+        Bounzel::RegisterScreen(Bounzel::EScreen::kPause, nullptr);
         game.reset();
         CAppTest::TearDown();
     }
@@ -232,7 +234,7 @@ TEST_F(GameLoop, UnmountableArchiveLeavesADriveWhereEveryLookupFails) {
 TEST_F(GameLoop, PauseAskedInATickStopsTheTicksAndComesAfterTheFrame) {
     CRecordingMode playing("game", journal);
     int drawsAtRequest = -1, ticksAtPause = -1, drawsAtPause = -1;
-    game->SetPauseModeFactory([&](Bounzel::CMode*) {
+    Bounzel::RegisterScreen(Bounzel::EScreen::kPause, [&](const Bounzel::SScreenRequest&) {
         auto* pause = new CRecordingMode("pause", journal);
         pause->deleteOnEnd = true;
         pause->onStart = [&] {
@@ -256,6 +258,7 @@ TEST_F(GameLoop, PauseAskedInATickStopsTheTicksAndComesAfterTheFrame) {
     game->SetMode(&playing);
     EXPECT_EQ(game->Run(), 0);
     EXPECT_EQ(ticksAtPause, 3);
-    EXPECT_EQ(drawsAtPause, drawsAtRequest + 1);  // the frame that asked was drawn first
+    // The frame that asked was drawn first, then the picture behind the pause screen.
+    EXPECT_EQ(drawsAtPause, drawsAtRequest + 2);
     EXPECT_TRUE(Logged("CGame::Pause"));
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <thread>
 
+#include "app/screens.h"
 #include "app_test_support.h"
 #include "foundation/file.h"
 #include "sound/soundtrack_manager.h"
@@ -62,6 +63,7 @@ protected:
         };
     }
     void TearDown() override {
+        Bounzel::RegisterScreen(Bounzel::EScreen::kPause, nullptr);
         game.reset();
         CAppTest::TearDown();
     }
@@ -79,8 +81,9 @@ TEST_P(GameThread, WhatTickAsksOfTheDisplayWindowAndMusicIsCarriedOutOnTheMainTh
     constexpr int kFrames = 300;
     CPainterMode splash("splash", journal, 0xFFFF0000), playing("game", journal, 0xFF0000FF);
     CRecordingMode* pauseScreen = nullptr;
-    game->SetPauseModeFactory([&](Bounzel::CMode* covered) {
-        EXPECT_EQ(covered, &playing);
+    Bounzel::RegisterScreen(Bounzel::EScreen::kPause, [&](const Bounzel::SScreenRequest& request) {
+        // Made over a picture of the game.
+        EXPECT_TRUE(request.backdrop && request.backdrop->GetPixel(10, 10) == 0xFF0000FFu);
         pauseScreen = new CRecordingMode("pause", journal);
         pauseScreen->deleteOnEnd = true;
         // The pause screen's own way out (Escape, a click on it) after a few ticks.
