@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "blitter/kernels.h"
 #include "blitter/mask.h"
 #include "blitter/pixel_converter.h"
 #include "blitter/renderer.h"
@@ -247,6 +248,27 @@ void Convert565(benchmark::State& state) {
         });
 }
 
+// The frosted copy of a whole screen (pause, messages, in-game menu), against copying the
+// screen once. No peer library computes this filter.
+void Frost640(benchmark::State& state, bool fast) {
+    SScene& s = SScene::Get();
+    static CImage frosted(kWidth, kHeight, BGRA_8888);
+    static std::vector<uint8_t> copy(static_cast<size_t>(kWidth) * kHeight * 4);
+    const FFrostBlock frost = fast ? &FrostBlockSSE2 : &FrostBlockPlain;
+    Measure(
+        state, kWidth * kHeight,
+        [&] {
+            frost(reinterpret_cast<const uint32_t*>(s.frame.GetPixels()), s.frame.GetPitch() / 4,
+                  reinterpret_cast<uint32_t*>(frosted.GetPixels()), frosted.GetPitch() / 4, kWidth, kHeight);
+            benchmark::ClobberMemory();
+        },
+        nullptr,
+        [&] {
+            std::memcpy(copy.data(), s.frame.GetPixels(), copy.size());
+            benchmark::ClobberMemory();
+        });
+}
+
 void Frame(benchmark::State& state, bool fast) {
     SScene& s = SScene::Get();
     Measure(
@@ -269,12 +291,14 @@ BENCHMARK_CAPTURE(Opaque640, sse2, true);
 BENCHMARK_CAPTURE(Particles4, sse2, true);
 BENCHMARK_CAPTURE(Text, sse2, true);
 BENCHMARK(Convert565);
+BENCHMARK_CAPTURE(Frost640, sse2, true);
 BENCHMARK_CAPTURE(Frame, sse2, true);
 // The plain functions are the reference arithmetic; shown for comparison only.
 BENCHMARK_CAPTURE(Sprites20, plain, false);
 BENCHMARK_CAPTURE(Translucent640, plain, false);
 BENCHMARK_CAPTURE(Particles4, plain, false);
 BENCHMARK_CAPTURE(Text, plain, false);
+BENCHMARK_CAPTURE(Frost640, plain, false);
 BENCHMARK_CAPTURE(Frame, plain, false);
 
 BENCHMARK_MAIN();

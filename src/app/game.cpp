@@ -6,6 +6,7 @@
 
 #include "app/display_port.h"
 #include "app/game_clock.h"
+#include "app/screens.h"
 #include "app/settings.h"
 #include "blitter/renderer.h"
 #include "graphics/render_thread.h"
@@ -58,11 +59,19 @@ std::unique_ptr<Norv::CDrive> MountDataDrive(const char* folder, const char* arc
 
 void SetCaption(const char* caption) { SDL_WM_SetCaption(caption, caption); }
 
+// The frame-rate line: a dark shadow one pixel down and right, light text over it. The
+// colours carry no alpha, so the frame keeps its own.
+constexpr uint32_t kFpsShadow = 0x00000000u;
+constexpr uint32_t kFpsText = 0x00FFFFFFu;
+
 }  // namespace
 
 CGame* GetGame() { return g_game; }
 
-CGame::CGame() : m_input([] { return GetGameClock().GetTickCounter(); }) { g_game = this; }
+CGame::CGame() : m_input([] { return GetGameClock().GetTickCounter(); }) {
+    for (auto& font : m_fonts) font = std::make_unique<Plimb::CFont>();
+    g_game = this;
+}
 
 CGame::~CGame() {
     // Modes still waiting in the queue never reached the stack; they end as modes do.
@@ -89,8 +98,14 @@ void CGame::Init() {
     m_verboseLog = startup.GetBool("verboselog");
     GetRootDrive();
     GetTimeLine();
-    // TODO(screens): load the fonts "system", "arial28", "title" and "smallarial" here from
-    // "system/fonts" on the assets drive.
+    // The fonts, each "<name>.fnt" with its pages in "system/fonts" (the font logs what it
+    // cannot read and stays empty).
+    for (int role = 0; role < kFontCount; ++role) {
+        const Norv::CString path = Norv::CString("/system/fonts/") + FontName(static_cast<EFont>(role));
+        if (!m_fonts[role]->Load(GetAssetsDrive(), path))
+            Norv::LogLine(Norv::CString("Font '") + FontName(static_cast<EFont>(role)) +
+                          "' could not be loaded: its text will not show");
+    }
     m_cursorSprite = LoadSprite(GetAssetsDrive(), "/system/mousecursor.sprite");
     m_busySprite = LoadSprite(GetAssetsDrive(), "/system/cd.sprite");
     m_showFps = startup.GetBool("showfps");
@@ -205,6 +220,29 @@ Norv::CDrive& CGame::GetLevelsDrive() {
 Tockle::CTimeLine& CGame::GetTimeLine() {
     if (!m_timeLine) m_timeLine.Set(new Tockle::CTimeLine);
     return *m_timeLine;
+}
+
+// ---------------------------------------------------------------------------- fonts
+
+const char* CGame::FontName(EFont role) {
+    switch (role) {
+    case kFontSystem: return "system";
+    case kFontGame: return "arial28";
+    case kFontTitle: return "title";
+    case kFontSmall: return "smallarial";
+    default: return "";
+    }
+}
+
+const Plimb::CFont& CGame::GetFont(EFont role) const {
+    const int index = role >= 0 && role < kFontCount ? role : kFontSystem;
+    return *m_fonts[index];
+}
+
+const Plimb::CFont* CGame::FindFont(std::string_view name) const {
+    for (int role = 0; role < kFontCount; ++role)
+        if (Norv::CString(name).EqualsNoCase(FontName(static_cast<EFont>(role)))) return m_fonts[role].get();
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------- modes
@@ -330,21 +368,36 @@ void CGame::Quit(int exitCode) {
 
 void CGame::Pause() {
     if (!m_paused) {
-        CMode* top = GetTopMode();
-        CMode* pauseMode = top && m_pauseModeFactory ? m_pauseModeFactory(top) : nullptr;
-        if (!pauseMode) return;  // nothing to show: the game runs on
         Norv::VerboseLogLine("CGame::Pause");
-        PushMode(pauseMode);
-        if (m_display) {
-            m_display->Present();
-            // Both display buffers show the pause screen.
-            for (int i = 0; i < 2; ++i) {
-                if (Norv::CImage* image = m_display->LockDrawTarget()) {
-                    pauseMode->Frame(*image);
-                    m_display->UnlockDrawTarget();
-                }
+        CMode* pauseMode = nullptr;
+        if (CMode* top = GetTopMode()) {
+            // The pause screen shows the paused one as it stands.
+            Norv::CImage picture(kScreenWidth, kScreenHeight, Norv::BGRA_8888);
+            picture.Clear(Norv::CColour(0, 0, 0, 255));
+            top->Draw(picture);
+            SScreenRequest request;
+            request.screen = EScreen::kPause;
+            request.backdrop = &picture;
+            pauseMode = MakeScreen(request);
+        }
+        m_pauseScreen = pauseMode != nullptr;
+        if (pauseMode) {
+            PushMode(pauseMode);
+            if (m_display) {
                 m_display->Present();
+                // Both display buffers show the pause screen.
+                for (int i = 0; i < 2; ++i) {
+                    if (Norv::CImage* image = m_display->LockDrawTarget()) {
+                        pauseMode->Frame(*image);
+                        m_display->UnlockDrawTarget();
+                    }
+                    m_display->Present();
+                }
             }
+        } else {
+            // No pause screen to cover the top mode: its clock stands still instead, and
+            // the main loop leaves it undrawn until UnPause.
+            GetGameClock().SetPaused(true);
         }
         SetCaption("Bounzel (Paused)");
         GetSoundtrackManager().PauseAll();
@@ -355,8 +408,18 @@ void CGame::Pause() {
 
 void CGame::UnPause() {
     Norv::VerboseLogLine("CGame::UnPause");
-    if (m_paused) QueuePop();
+    if (m_paused) {
+        if (m_pauseScreen) {
+            QueuePop();
+        } else {
+            // The time spent paused does not count, as for a mode uncovered by a pop.
+            CGameClock& clock = GetGameClock();
+            clock.SetPaused(false);
+            clock.Current().lastRealTime = clock.GetFrameTime();
+        }
+    }
     m_paused = false;
+    m_pauseScreen = false;
     SDL_ShowCursor(0);
     SetCaption("Bounzel");
     GetSoundtrackManager().ResumeAll();
@@ -401,8 +464,15 @@ void CGame::StartPendingTransition() {
 }
 
 void CGame::DrawOverlay(Norv::CImage& image, bool busy) {
-    // TODO(screens): with "showfps", draw the line "FPS %#.3g" here in the "system" font,
-    // shadow first.
+    if (m_showFps) {
+        const Plimb::CFont& font = GetFont(kFontSystem);
+        const int height = font.GetLargestHeight();
+        if (height > 0) {
+            const Norv::CString text = Norv::CString::Formatted("FPS %#.3g", m_fps);
+            font.DrawText(image, 1, height + 1, kFpsShadow, text.View());
+            font.DrawText(image, 0, height, kFpsText, text.View());
+        }
+    }
     if ((m_fullRedraw || busy) && m_busySprite)
         m_busySprite->DrawFrameCentred(image, 0, kScreenWidth / 2, kScreenHeight / 2);
 }
@@ -480,6 +550,14 @@ int CGame::Run() {
         MeasureFrame(now);
         if (m_quitting || m_modes.IsEmpty()) break;
         if (m_paused) SDL_Delay(200);
+        if (m_paused && !m_pauseScreen) {
+            // Paused without a pause screen: the screen keeps its last picture, and only
+            // what was asked of the stack happens.
+            ApplyQueue();
+            if (m_modes.IsEmpty()) m_quitting = true;
+            ++m_frameCount;
+            continue;
+        }
 
         const bool threaded = UsesRenderThread();
         Norv::CImage* image = nullptr;

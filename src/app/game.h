@@ -1,17 +1,17 @@
 #pragma once
 // CGame: the application object. It owns the mode stack and the queue of mode changes,
 // the keyboard and mouse state the modes read (a CInputState), the drives for assets and
-// levels, the timeline of delayed messages and the frame-rate figures, and runs the main
-// loop until the mode stack is empty.
+// levels, the four shared fonts, the timeline of delayed messages and the frame-rate
+// figures, and runs the main loop until the mode stack is empty.
 //
 // Pieces that come with other parts of the game plug in where their comments say (those
 // still to come are marked TODO(screens)): the display (through IDisplayPort), the render
-// thread, fonts and the frame-rate line, cursor and busy sprites, sound effects, music,
-// high-score tables, the pause screen, screen transitions, screenshots and the archives
-// behind the assets and levels drives.
+// thread, cursor and busy sprites, sound effects, music, high-score tables, the pause
+// screen (from the screen directory, screens.h), screen transitions, screenshots and the
+// archives behind the assets and levels drives.
 
 #include <cstdint>
-#include <functional>
+#include <string_view>
 #include <memory>
 
 #include "foundation/config.h"
@@ -21,6 +21,7 @@
 #include "foundation/string.h"
 #include "app/input_state.h"
 #include "app/mode.h"
+#include "blitter/font.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_instance.h"
 #include "sound/sound_effects.h"
@@ -94,6 +95,22 @@ public:
     Norv::CDrive& GetLevelsDrive();
     Tockle::CTimeLine& GetTimeLine();
 
+    // ------------------------------------------------------------------ fonts
+    // The four fonts every screen shares, loaded by Init from "system/fonts" on the assets
+    // drive. One that cannot be loaded stays empty: it measures 0 and draws nothing.
+    enum EFont {
+        kFontSystem,  // "system": the frame-rate line
+        kFontGame,    // "arial28": menus, buttons, messages, the HUD
+        kFontTitle,   // "title": menu titles
+        kFontSmall,   // "smallarial": small print
+        kFontCount
+    };
+    const Plimb::CFont& GetFont(EFont role) const;
+    // By the font's file name ("system", "arial28", "title", "smallarial", without regard
+    // to case); nullptr for any other name.
+    const Plimb::CFont* FindFont(std::string_view name) const;
+    static const char* FontName(EFont role);
+
     // ------------------------------------------------------------------ modes
     CMode* GetTopMode() const;
     size_t GetModeCount() const { return m_modes.GetSize(); }
@@ -118,13 +135,15 @@ public:
     int GetExitCode() const { return m_exitCode; }
 
     // ------------------------------------------------------------------ pause
+    // Pushes the pause screen (the screen directory's kPause, made over a picture of the
+    // top mode) and pauses the music. Without a pause screen (a run with no screens
+    // registered) the game still pauses: the top mode's time stands still and it is not
+    // drawn until UnPause.
     void Pause();
     void UnPause();
     bool IsPaused() const { return m_paused; }
-    // Makes the pause screen over the given (top) mode. Until one is installed the game
-    // has nothing to show for a pause and does not pause.
-    using FPauseModeFactory = std::function<CMode*(CMode* covered)>;
-    void SetPauseModeFactory(FPauseModeFactory factory) { m_pauseModeFactory = std::move(factory); }
+    // Whether the pause pushed a pause screen (which UnPause pops).
+    bool HasPauseScreen() const { return m_pauseScreen; }
 
     // ------------------------------------------------------------------ display
     void SetDisplayPort(IDisplayPort* port) { m_display = port; }
@@ -197,9 +216,9 @@ private:
     int m_exitCode = 1;
     bool m_quitting = false;
 
-    // Pause: whether the pause screen is up, and who makes it.
+    // Pause: whether the game is paused, and whether a pause screen was pushed for it.
     bool m_paused = false;
-    FPauseModeFactory m_pauseModeFactory;
+    bool m_pauseScreen = false;
 
     // The display and what is asked of it at the end of a frame.
     IDisplayPort* m_display = nullptr;
@@ -224,6 +243,10 @@ private:
     Norv::CAutoPointer<Norv::CDrive> m_assetsDrive;
     Norv::CAutoPointer<Norv::CDrive> m_levelsDrive;
     Norv::CAutoPointer<Tockle::CTimeLine> m_timeLine;
+
+    // The shared fonts, indexed by EFont; made with the object, so they are there (empty)
+    // before Init.
+    std::unique_ptr<Plimb::CFont> m_fonts[kFontCount];
 
     // Shared pictures and sounds: the pointer, the busy sign and the named effects.
     CSpriteRef m_cursorSprite;

@@ -63,4 +63,22 @@ void Pack16BlockPlain(const uint8_t* source, int sourcePitch, uint8_t* destinati
 void Pack16BlockSSE2(const uint8_t* source, int sourcePitch, uint8_t* destination, int destinationPitch, int width,
                      int height, const SPackFields& pack);
 
+// The frosted copy of a width x height block of 32-bit pixels: every inner pixel's three
+// low bytes (blue, green and red) become the sum of that byte over its 3x3 neighbourhood
+// shifted right by 4, so the picture is blurred and darkened to 9/16; its top byte is the
+// centre pixel's. In each inner row the first pixel copies the second and the last copies
+// the one before it; the first row copies the second and the last row the one before it.
+// A block narrower or lower than 3 pixels has no inner pixels and is copied unchanged.
+// Pitches in pixels; source and destination must not overlap.
+using FFrostBlock = void (*)(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch,
+                             int width, int height);
+void FrostBlockPlain(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
+                     int height);
+// The pieces both routines share: one inner pixel x of a row from the rows above and
+// below it, and the edge copies once every inner row is done.
+uint32_t FrostPixel(const uint32_t* above, const uint32_t* row, const uint32_t* below, int x);
+void FrostEdges(uint32_t* destination, int destinationPitch, int width, int height);
+void FrostBlockSSE2(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
+                    int height);
+
 }  // namespace Plimb

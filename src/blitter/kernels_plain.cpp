@@ -1,5 +1,6 @@
 // The reference pixel loops: one pixel at a time, the arithmetic written out.
 
+#include <cstddef>
 #include <cstring>
 
 #include "blitter/kernels.h"
@@ -35,6 +36,46 @@ void Pack16BlockPlain(const uint8_t* source, int sourcePitch, uint8_t* destinati
             std::memcpy(d, &w, 2);
         }
     }
+}
+
+uint32_t FrostPixel(const uint32_t* above, const uint32_t* row, const uint32_t* below, int x) {
+    uint32_t sums[3] = {0, 0, 0};
+    for (const uint32_t* line : {above, row, below})
+        for (int dx = -1; dx <= 1; ++dx) {
+            const uint32_t p = line[x + dx];
+            sums[0] += p & 0xFFu;
+            sums[1] += (p >> 8) & 0xFFu;
+            sums[2] += (p >> 16) & 0xFFu;
+        }
+    return (row[x] & 0xFF000000u) | (sums[2] >> 4) << 16 | (sums[1] >> 4) << 8 | (sums[0] >> 4);
+}
+
+void FrostEdges(uint32_t* destination, int destinationPitch, int width, int height) {
+    for (int y = 1; y < height - 1; ++y) {
+        uint32_t* out = destination + static_cast<ptrdiff_t>(y) * destinationPitch;
+        out[0] = out[1];
+        out[width - 1] = out[width - 2];
+    }
+    std::memcpy(destination, destination + destinationPitch, static_cast<size_t>(width) * 4);
+    std::memcpy(destination + static_cast<ptrdiff_t>(height - 1) * destinationPitch,
+                destination + static_cast<ptrdiff_t>(height - 2) * destinationPitch, static_cast<size_t>(width) * 4);
+}
+
+void FrostBlockPlain(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
+                     int height) {
+    if (width < 3 || height < 3) {
+        for (int y = 0; y < height; ++y)
+            if (width > 0)
+                std::memcpy(destination + static_cast<ptrdiff_t>(y) * destinationPitch,
+                            source + static_cast<ptrdiff_t>(y) * sourcePitch, static_cast<size_t>(width) * 4);
+        return;
+    }
+    for (int y = 1; y < height - 1; ++y) {
+        const uint32_t* row = source + static_cast<ptrdiff_t>(y) * sourcePitch;
+        uint32_t* out = destination + static_cast<ptrdiff_t>(y) * destinationPitch;
+        for (int x = 1; x < width - 1; ++x) out[x] = FrostPixel(row - sourcePitch, row, row + sourcePitch, x);
+    }
+    FrostEdges(destination, destinationPitch, width, height);
 }
 
 }  // namespace Plimb

@@ -5,6 +5,8 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
+
 #include "blitter/kernels.h"
 
 namespace Plimb {
@@ -158,6 +160,63 @@ void Pack16BlockSSE2(const uint8_t* source, int sourcePitch, uint8_t* destinatio
         Pack16FiveSixFive(source, sourcePitch, destination, destinationPitch, width, height, lowShift, highShift);
     else
         Pack16Fields(source, sourcePitch, destination, destinationPitch, width, height, pack);
+}
+
+void FrostBlockSSE2(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
+                    int height) {
+    if (width < 9 || height < 3) {
+        // Too small for a group of four with the group after it.
+        FrostBlockPlain(source, sourcePitch, destination, destinationPitch, width, height);
+        return;
+    }
+    // Each column of three pixels is summed once, channel by channel in 16-bit lanes (at
+    // most 9 x 255, far inside a lane), two pixels to a register. The horizontal sum of a
+    // pixel then adds its own column sum to those of its neighbours, which are the same
+    // registers moved by one pixel: the high half of one pair joined to the low half of
+    // the next. So the rows are read once, four pixels ahead of the ones written.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i topByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto columns = [&](const uint32_t* a, const uint32_t* r, const uint32_t* b, __m128i& low, __m128i& high) {
+        const __m128i pa = Load(a), pr = Load(r), pb = Load(b);
+        low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pr, zero)),
+                            _mm_unpacklo_epi8(pb, zero));
+        high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pr, zero)),
+                             _mm_unpackhi_epi8(pb, zero));
+    };
+    // The pair (second pixel of first, first pixel of second).
+    auto between = [](__m128i first, __m128i second) {
+        return _mm_or_si128(_mm_srli_si128(first, 8), _mm_slli_si128(second, 8));
+    };
+    for (int y = 1; y < height - 1; ++y) {
+        const uint32_t* row = source + static_cast<ptrdiff_t>(y) * sourcePitch;
+        const uint32_t* above = row - sourcePitch;
+        const uint32_t* below = row + sourcePitch;
+        uint32_t* out = destination + static_cast<ptrdiff_t>(y) * destinationPitch;
+        // Column 0 sits in the high half of the pair before the first group.
+        const __m128i first = _mm_add_epi16(
+            _mm_add_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(above[0])), zero),
+                          _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[0])), zero)),
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(below[0])), zero));
+        __m128i previousHigh = _mm_slli_si128(first, 8);
+        __m128i low, high;
+        columns(above + 1, row + 1, below + 1, low, high);
+        int x = 1;
+        for (; x + 7 <= width - 1; x += 4) {
+            __m128i nextLow, nextHigh;
+            columns(above + x + 4, row + x + 4, below + x + 4, nextLow, nextHigh);
+            const __m128i middle = between(low, high);
+            const __m128i sumLow = _mm_add_epi16(_mm_add_epi16(between(previousHigh, low), low), middle);
+            const __m128i sumHigh = _mm_add_epi16(_mm_add_epi16(middle, high), between(high, nextLow));
+            const __m128i frosted = _mm_packus_epi16(_mm_srli_epi16(sumLow, 4), _mm_srli_epi16(sumHigh, 4));
+            const __m128i centre = Load(row + x);
+            Store(out + x, _mm_or_si128(_mm_andnot_si128(topByte, frosted), _mm_and_si128(centre, topByte)));
+            previousHigh = high;
+            low = nextLow;
+            high = nextHigh;
+        }
+        for (; x < width - 1; ++x) out[x] = FrostPixel(above, row, below, x);
+    }
+    FrostEdges(destination, destinationPitch, width, height);
 }
 
 }  // namespace Plimb

@@ -90,4 +90,10 @@ void CFrameCanvas::DrawText(const IFont& font, std::string_view text, int x, int
         f->GetFont().DrawText(m_frame, x, y, colour, text, mode, std::clamp(alpha, 0, 255));
 }
 
+void CFrameCanvas::DrawSpacedText(const IFont& font, std::string_view text, int x, int y, uint32_t colour, int alpha,
+                                  int mode, int spacing) {
+    if (const auto* f = dynamic_cast<const CFontAdapter*>(&font))
+        f->GetFont().DrawText(m_frame, x, y, colour, text, mode, std::clamp(alpha, 0, 255), spacing);
+}
+
 }  // namespace Bounzel

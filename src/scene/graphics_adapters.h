@@ -38,6 +38,8 @@ public:
     int GetFrameCount() const override;
     int GetWidth() const override { return m_sprite->GetWidth(); }
     int GetHeight() const override { return m_sprite->GetHeight(); }
+    int GetOffsetX() const override { return m_sprite->GetOffsetX(); }
+    int GetOffsetY() const override { return m_sprite->GetOffsetY(); }
     int GetAlpha() const override { return m_sprite->GetAlpha(); }
     int AlphaAt(int x, int y, double time) const override;
     bool DrawView(Norv::CImage& frame, const CSpriteView& view, int x, int y, double time) const override;
@@ -70,6 +72,12 @@ public:
     explicit CFontAdapter(const Plimb::CFont& font) : m_font(font) {}
     int GetTextWidth(std::string_view text) const override { return m_font.GetTextWidth(text); }
     int GetLineHeight() const override { return m_font.GetLineHeight(); }
+    // A font that loaded no glyph keeps the loader's starting values (-1000 and 10000),
+    // which would throw every layout off the screen: it has no height.
+    int GetHeight() const override { return m_font.GetLargestHeight() > 0 ? m_font.GetLargestHeight() : 0; }
+    int GetSmallestYOffset() const override {
+        return m_font.GetLargestHeight() > 0 ? m_font.GetSmallestYOffset() : 0;
+    }
     const Plimb::CFont& GetFont() const { return m_font; }
 
 private:
@@ -90,6 +98,8 @@ public:
     // above it); the colour is drawn as the glyphs' coverage.
     void DrawText(const IFont& font, std::string_view text, int x, int y, uint32_t colour, int alpha,
                   int mode) override;
+    void DrawSpacedText(const IFont& font, std::string_view text, int x, int y, uint32_t colour, int alpha, int mode,
+                        int spacing) override;
     Norv::CImage& GetFrame() { return m_frame; }
 
 private:

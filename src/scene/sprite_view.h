@@ -60,6 +60,9 @@ public:
     // The largest frame's size in pixels.
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
+    // The hot spot: where in the frame the drawing position falls.
+    virtual int GetOffsetX() const { return 0; }
+    virtual int GetOffsetY() const { return 0; }
     // Alpha of new instances ("blend" in sprite.cfg).
     virtual int GetAlpha() const { return 255; }
     // Coverage (0..255) of the frame drawn at time under a point relative to the
@@ -120,7 +123,17 @@ public:
     virtual ~IFont() = default;
     virtual int GetTextWidth(std::string_view text) const = 0;
     virtual int GetLineHeight() const = 0;
+    // The tallest glyph's height, and the highest a glyph reaches above the line text is
+    // drawn on (a negative number, or 0); layouts centre and frame text with them. A font
+    // without glyphs has both 0.
+    virtual int GetHeight() const { return GetLineHeight(); }
+    virtual int GetSmallestYOffset() const { return 0; }
 };
+
+// Width of text drawn with extra spacing after every character.
+inline int SpacedTextWidth(const IFont& font, std::string_view text, int spacing) {
+    return font.GetTextWidth(text) + spacing * static_cast<int>(text.size());
+}
 
 class ICanvas {
 public:
@@ -134,6 +147,16 @@ public:
     virtual void DrawSprite(const CSpriteView& view, int x, int y, double time) = 0;
     virtual void DrawText(const IFont& font, std::string_view text, int x, int y, uint32_t colour,
                           int alpha, int mode) = 0;
+    // Text with extra spacing after every character (a title's letter spacing): each
+    // character at the pen, which then moves by its width and the spacing.
+    virtual void DrawSpacedText(const IFont& font, std::string_view text, int x, int y, uint32_t colour, int alpha,
+                                int mode, int spacing) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const std::string_view character = text.substr(i, 1);
+            DrawText(font, character, x, y, colour, alpha, mode);
+            x += font.GetTextWidth(character) + spacing;
+        }
+    }
     // True for a canvas that shows nothing (headless play): effects then skip placing
     // their particles but still keep time and remove themselves when done.
     virtual bool Discards() const { return false; }

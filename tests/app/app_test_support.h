@@ -76,7 +76,10 @@ public:
         lastTickTime = time;
         return onTick ? onTick(ticks) : true;
     }
-    void Draw(Norv::CImage&) override { ++draws; }
+    void Draw(Norv::CImage& image) override {
+        ++draws;
+        if (onDraw) onDraw(image);
+    }
     bool QuitRequest() override {
         ++quitRequests;
         return answerQuit;
@@ -92,6 +95,7 @@ public:
     bool deleteOnEnd = false;  // the tests own their modes unless they say otherwise
     std::function<bool(int)> onTick;
     std::function<void()> onStart;
+    std::function<void(Norv::CImage&)> onDraw;
 
 private:
     std::string m_name;

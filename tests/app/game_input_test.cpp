@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/input_state.h"
+#include "app/screens.h"
 #include "app_test_support.h"
 
 using namespace AppTest;
@@ -37,6 +38,7 @@ protected:
         GetGameClock().Reset();
     }
     void TearDown() override {
+        Bounzel::RegisterScreen(Bounzel::EScreen::kPause, nullptr);
         game.reset();
         CAppTest::TearDown();
     }
@@ -238,13 +240,26 @@ TEST_F(GameInput, EventsReachTheInputStateOnTheGameClock) {
     EXPECT_FALSE(game->IsButtonDown(4));
 }
 
-TEST_F(GameInput, PauseNeedsAPauseScreen) {
+TEST_F(GameInput, PauseWithoutAPauseScreenStillHoldsTheGame) {
+    // No screen registered for the pause (the application alone): the game is paused all
+    // the same, nothing is pushed, and the top mode's time stands still until UnPause.
     CJournal journal;
     CRecordingMode game_mode("game", journal);
     game->SetMode(&game_mode);
     game->HandleEvent(KeyEvent(SDL_KEYDOWN, 'p'));
-    EXPECT_FALSE(game->IsPaused());
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_FALSE(game->HasPauseScreen());
     EXPECT_EQ(game->GetModeCount(), 1u);
+    EXPECT_TRUE(Logged("CGame::Pause"));
+
+    now += 10.0;  // ten seconds paused
+    EXPECT_FALSE(game->HandleEvent(KeyEvent(SDL_KEYDOWN, 'p')));
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_TRUE(Logged("CGame::UnPause"));
+    game->ApplyQueue();
+    EXPECT_EQ(game->GetTopMode(), &game_mode);  // nothing popped
+    now += 0.05;
+    EXPECT_EQ(GetGameClock().GetPendingTicks(), 5);  // the paused time does not count
 }
 
 TEST_F(GameInput, PauseAndUnPauseThroughKeysAndClicks) {
@@ -254,8 +269,10 @@ TEST_F(GameInput, PauseAndUnPauseThroughKeysAndClicks) {
     CRecordingMode playing("game", journal);
     game->SetMode(&playing);
     CRecordingMode* pauseScreen = nullptr;
-    game->SetPauseModeFactory([&](Bounzel::CMode* covered) {
-        EXPECT_EQ(covered, &playing);
+    playing.onDraw = [](Norv::CImage& image) { image.SetPixel(5, 5, 0xFF123456u); };
+    Bounzel::RegisterScreen(Bounzel::EScreen::kPause, [&](const Bounzel::SScreenRequest& request) {
+        // Made over a picture of the paused mode.
+        EXPECT_TRUE(request.backdrop && request.backdrop->GetPixel(5, 5) == 0xFF123456u);
         pauseScreen = new CRecordingMode("pause", journal);
         pauseScreen->deleteOnEnd = true;
         return pauseScreen;
@@ -301,7 +318,7 @@ TEST_F(GameInput, ButtonsAreIgnoredWhilePaused) {
     CJournal journal;
     CRecordingMode playing("game", journal);
     game->SetMode(&playing);
-    game->SetPauseModeFactory([&](Bounzel::CMode*) {
+    Bounzel::RegisterScreen(Bounzel::EScreen::kPause, [&](const Bounzel::SScreenRequest&) {
         auto* m = new CRecordingMode("pause", journal);
         m->deleteOnEnd = true;
         return m;

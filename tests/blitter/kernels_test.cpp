@@ -69,6 +69,53 @@ TEST(Kernels, PlainRoutinesComputeTheirDefinition) {
     EXPECT_EQ(packed[1], 0xF << 12 | 0xF << 8 | 0xA << 4 | 0xC);
 }
 
+TEST(Kernels, FrostPlainSumsEachNeighbourhoodAndCopiesTheEdges) {
+    // A 5x4 block of distinct bytes, pitch 6 with a marker past each row's end.
+    const int w = 5, h = 4, pitch = 6;
+    std::vector<uint32_t> source(static_cast<size_t>(pitch * h)), out(source.size(), 0xDEADBEEFu);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            source[static_cast<size_t>(y * pitch + x)] = static_cast<uint32_t>((y * 16 + x) * 0x01020305u) | 0x7F000000u;
+    FrostBlockPlain(source.data(), pitch, out.data(), pitch, w, h);
+    auto at = [&](const std::vector<uint32_t>& v, int x, int y) { return v[static_cast<size_t>(y * pitch + x)]; };
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            uint32_t expected = at(source, x, y) & 0xFF000000u;
+            for (int shift : {0, 8, 16}) {
+                uint32_t sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) sum += (at(source, x + dx, y + dy) >> shift) & 0xFFu;
+                expected |= (sum >> 4) << shift;
+            }
+            EXPECT_EQ(at(out, x, y), expected) << x << "," << y;
+        }
+    for (int y = 1; y < h - 1; ++y) {
+        EXPECT_EQ(at(out, 0, y), at(out, 1, y));
+        EXPECT_EQ(at(out, w - 1, y), at(out, w - 2, y));
+    }
+    for (int x = 0; x < w; ++x) {
+        EXPECT_EQ(at(out, x, 0), at(out, x, 1));
+        EXPECT_EQ(at(out, x, h - 1), at(out, x, h - 2));
+    }
+    for (int y = 0; y < h; ++y) EXPECT_EQ(at(out, w, y), 0xDEADBEEFu) << "written past row " << y;
+
+    // Too small to have inner pixels: copied as it is.
+    const uint32_t two[2] = {0x11223344u, 0x55667788u};
+    uint32_t copied[2] = {0, 0};
+    FrostBlockPlain(two, 2, copied, 2, 2, 1);
+    EXPECT_EQ(copied[0], two[0]);
+    EXPECT_EQ(copied[1], two[1]);
+}
+
+TEST(Kernels, FrostFastEqualsPlain) {
+    SFastPathCheck<uint32_t, uint32_t> check;
+    check.heights = {1, 2, 3, 4, 7};
+    check.run = [](const SFastPathCase& c, const uint32_t* source, const uint32_t*, uint32_t* out, bool fast) {
+        (fast ? FrostBlockSSE2 : FrostBlockPlain)(source, c.sourcePitch, out, c.destinationPitch, c.width, c.height);
+    };
+    check.Check();
+}
+
 TEST(Kernels, MixRowFastEqualsPlain) {
     static constexpr int kWeights[] = {0, 1, 127, 128, 254, 255};
     SFastPathCheck<uint32_t, uint32_t> check;

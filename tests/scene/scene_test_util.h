@@ -48,6 +48,8 @@ public:
     int GetFrameCount() const override { return 1; }
     int GetWidth() const override { return m_w; }
     int GetHeight() const override { return m_h; }
+    int GetOffsetX() const override { return m_offX; }
+    int GetOffsetY() const override { return m_offY; }
     int AlphaAt(int x, int y, double) const override { return x >= 0 && y >= 0 && x < m_w && y < m_h ? 255 : 0; }
     bool DrawView(Norv::CImage& frame, const Bounzel::CSpriteView&, int x, int y, double) const override {
         const Norv::SRect r = Norv::SRect::FromSize(x - m_offX, y - m_offY, m_w, m_h).Intersect(frame.GetClipRect());
