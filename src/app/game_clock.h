@@ -24,6 +24,11 @@ public:
     // Which reading to trust: the counter, unless it is missing or runs at one of the two
     // frequencies known to be unreliable, in which case the millisecond tick count.
     static double ChooseTime(bool counterOk, uint64_t counter, uint64_t frequency, uint32_t tickCount);
+    // Reads the host through the two functions: the counter first, and the tick count
+    // whenever ChooseTime falls back on it (a missing counter or a distrusted frequency).
+    using FCounter = bool (*)(uint64_t& value, uint64_t& frequency);
+    using FTickCount = uint32_t (*)();
+    static double ReadHost(FCounter counter, FTickCount tickCount);
 
 private:
     std::function<double()> m_source;

@@ -215,6 +215,16 @@ bool CArchiveDrive::ReadAt(uint64_t position, void* buffer, uint32_t count) {
     return ok;
 }
 
+bool CArchiveDrive::HasTrailer(CFile& file) {
+    if (!file.IsOpen() || file.GetSize() < sizeof(kTrailer)) return false;
+    const uint32_t pos = file.Tell();
+    uint8_t tail[sizeof(kTrailer)];
+    const bool read = file.Seek(static_cast<int64_t>(file.GetSize() - sizeof(kTrailer)), kSeekSet) &&
+                      file.Read(tail, sizeof(tail)) && file.GetLastRead() == sizeof(tail);
+    file.Seek(pos, kSeekSet);
+    return read && std::memcmp(tail, kTrailer, sizeof(kTrailer)) == 0;
+}
+
 bool CArchiveDrive::OpenPath(const CString& hostPath, const CString& type) {
     auto file = std::make_unique<CDiskFile>(hostPath, kModeRead);
     if (!file->IsOpen()) {

@@ -66,6 +66,9 @@ public:
     bool OpenPath(const CString& hostPath, const CString& type);
     // Unmounts; members still open report not open from then on.
     void Close();
+    // True when the file ends in an archive trailer (of any type); reads only the last
+    // bytes and puts the position back. Tells an archive from other data without a log line.
+    static bool HasTrailer(CFile& file);
     bool IsOpen() const { return m_open; }
     const CString& GetType() const { return m_type; }
     uint32_t GetChunkSize() const { return m_chunkSize; }

@@ -59,6 +59,23 @@ SHandleElement* FindElement(const CHandle& handle) {
     return &e;
 }
 
+// The name stops leading to the object that is leaving it (destroyed or renamed). When
+// another live object carries the same name (a screen rebuilt while the old one's
+// entities wait for destruction), the newest of them takes the entry over, so a lookup
+// by name finds an object as long as one has that name.
+void DropName(const CString& name, const CHandle& leaving) {
+    const CHandle* named = g_database->names.Find(name);
+    if (!named || *named != leaving) return;
+    g_database->names.Remove(name);
+    const SHandleElement* newest = nullptr;
+    for (size_t i = 0; i < g_database->elements.GetSize(); ++i) {
+        const SHandleElement& e = g_database->elements[i];
+        if (!e.object || e.check == leaving.check || e.name != name) continue;
+        if (!newest || e.check > newest->check) newest = &e;
+    }
+    if (newest) g_database->names.Set(name, CHandle{newest->index, newest->check});
+}
+
 CString TypeName(const CHandleObject& object) {
     const char* raw = typeid(object).name();
     int status = 0;
@@ -109,10 +126,7 @@ void CHandleObject::Register() {
 CHandleObject::~CHandleObject() {
     std::lock_guard<std::recursive_mutex> lock(DatabaseMutex());
     if (SHandleElement* e = FindElement(m_handle)) {
-        if (!e->name.IsEmpty()) {
-            const CHandle* named = g_database->names.Find(e->name);
-            if (named && *named == m_handle) g_database->names.Remove(e->name);
-        }
+        if (!e->name.IsEmpty()) DropName(e->name, m_handle);
         e->object = nullptr;
         e->refs = 0;
         e->name.Empty();
@@ -126,10 +140,7 @@ void CHandleObject::SetName(const CString& name) {
     std::lock_guard<std::recursive_mutex> lock(DatabaseMutex());
     SHandleElement* e = FindElement(m_handle);
     if (!e) return;
-    if (!e->name.IsEmpty()) {
-        const CHandle* named = g_database->names.Find(e->name);
-        if (named && *named == m_handle) g_database->names.Remove(e->name);
-    }
+    if (!e->name.IsEmpty()) DropName(e->name, m_handle);
     e->name = name;
     if (!name.IsEmpty()) g_database->names.Set(name, m_handle);
 }

@@ -59,7 +59,9 @@ void CBall::Step() {
     CCoord c0 = CellAt(m_x, m_y);
     int d = DirectionIndex(m_direction);
     if (m_suspended) {
-        if (!m_level.GetCell(c0.x + kDirX[d], c0.y + kDirY[d]).IsBlank()) return;
+        // A frozen ball (direction 4) has no way out: it waits for good rather than
+        // taking its own blank cell for an open one.
+        if (d == 4 || !m_level.GetCell(c0.x + kDirX[d], c0.y + kDirY[d]).IsBlank()) return;
         m_suspended = false;
         m_level.GetHost().PlaySound("poof", CellCentre(c0.x));
         m_sparkTimer = 50;
@@ -88,7 +90,9 @@ void CBall::Step() {
             if (CCellController* c = GetControllerFor(entered.type)) c->OnEnter(*this, m_level, entered);
         }
         m_cell = k;
-        if (sparking && !m_killed) {
+        // The half-step's spark comes before the end of a killed ball's walk, so the
+        // trail reaches the place it died.
+        if (sparking) {
             IPuzzleHost& host = m_level.GetHost();
             auto* emitter = dynamic_cast<CParticleEmitter*>(host.GetEntities().Resolve(m_sparkEmitter));
             if (!emitter) {

@@ -215,14 +215,16 @@ bool CLevel::LoadToken(int x, int y, const Norv::CString& token) {
         }
         int32_t speed = 2;
         if (const Norv::CString* s = p.Find("speed")) {
+            // Speeds are kept as written, also outside 1..7: stored levels rely on it (a
+            // speed of 0 or below simply never moves). Only a size no level means is
+            // capped, since every half-pixel of a tick's walk is a step of its own.
             long long v = s->ToInt64();
-            // A speed of 0 would never move and a huge one would skip cells; keep 1..7.
-            long long clamped = std::clamp<long long>(v, 1, 7);
-            if (clamped != v || s->IsEmpty())
-                Norv::LogLine(Norv::CString::Formatted("Level: ball at row %d, column %d has speed \"%s\"; using %lld", y,
-                                                       x, s->c_str(), clamped)
+            long long capped = std::clamp<long long>(v, -kMaxBallSpeed, kMaxBallSpeed);
+            if (capped != v)
+                Norv::LogLine(Norv::CString::Formatted("Level: ball at row %d, column %d has speed \"%s\"; using %lld",
+                                                       y, x, s->c_str(), capped)
                                   .View());
-            speed = static_cast<int32_t>(clamped);
+            speed = static_cast<int32_t>(capped);
         }
         if (m_host.IsKidMode() && speed >= 5) speed = 5;
         CBall& ball = m_balls->AddBall(CCoord(x, y), direction, speed);

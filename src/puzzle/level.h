@@ -48,6 +48,8 @@ public:
     static constexpr uint32_t kMaxFileBytes = 4u * 1024u * 1024u;
     static constexpr int kMaxBalls = 256;
     static constexpr int kMaxPlacedMirrors = 25;
+    // Ball speeds beyond this (either way) are capped when a level is read.
+    static constexpr int kMaxBallSpeed = 100;
 
     // useSSE: false forces the plain background lookup under the cells (start-up key
     // "disablesse").

@@ -53,6 +53,16 @@ void CSimulation::StartAttempt() {
     m_completeTick = m_completeShownTick = 0;
     m_lifeLostTick = 0;
     m_scheduled.clear();
+    m_playing = false;
+    m_demo = CDemo();
+    m_record.Clear();
+    m_pointerX = CDemo::kScreenWidth / 2;
+    m_pointerY = CDemo::kScreenHeight / 2;
+}
+
+void CSimulation::SetAttemptSeed(uint32_t seed) {
+    m_level->SetSeed(seed);
+    m_record.SetSeed(seed);
 }
 
 bool CSimulation::LoadLevel(std::string_view text) {
@@ -66,11 +76,9 @@ bool CSimulation::LoadLevel(std::string_view text) {
     m_level->SetSeed(m_seed);
     Norv::CMemFile file("level.bzlevel", m_bytes.data(), m_bytes.size());
     m_loaded = m_level->Load(file, *m_tiles, *m_gameSprites);
-    if (!m_loaded) {
-        // A level that does not load leaves an empty one, as in the game.
-        m_level = std::make_unique<CLevel>(*this);
-        m_level->SetSeed(m_seed);
-    }
+    // A level that does not load leaves an empty one, as in the game.
+    if (!m_loaded) m_level = std::make_unique<CLevel>(*this);
+    SetAttemptSeed(m_seed);
     return m_loaded;
 }
 
@@ -89,6 +97,7 @@ bool CSimulation::Restart() {
     Norv::CMemFile file("level.bzlevel", m_bytes.data(), m_bytes.size());
     m_loaded = m_level->Load(file, *m_tiles, *m_gameSprites);
     if (!m_loaded) m_level = std::make_unique<CLevel>(*this);
+    SetAttemptSeed(0);  // a plain restart is never seeded: every one makes the same choices
     for (const CCoord& c : m_collectedLives) m_level->GetCell(c).MakeBlank();
     return m_loaded;
 }
@@ -99,6 +108,71 @@ void CSimulation::Schedule(uint32_t tick, EAction action, int x, int y) {
 
 void CSimulation::SchedulePlace(uint32_t tick, int x, int y, int kind) {
     m_scheduled.push_back({tick, kPlace, x, y, kind ? 1 : 0});
+}
+
+void CSimulation::PlayDemo(const CDemo& demo) {
+    m_demo = demo;
+    m_demo.Rewind();
+    m_playing = true;
+    SetAttemptSeed(demo.GetSeed());
+}
+
+SDemoRecord CSimulation::SampleInput() {
+    SDemoRecord input;
+    if (m_playing && m_demo.Next(input)) {
+        m_pointerX = input.x;
+        m_pointerY = input.y;
+        return input;
+    }
+    return TakeScheduled();
+}
+
+SDemoRecord CSimulation::TakeScheduled() {
+    // Between actions the pointer rests where the last one left it.
+    SDemoRecord input;
+    input.x = static_cast<uint16_t>(m_pointerX);
+    input.y = static_cast<uint16_t>(m_pointerY);
+    size_t chosen = m_scheduled.size();
+    for (size_t i = 0; i < m_scheduled.size(); ++i)
+        if (m_scheduled[i].tick <= m_tick &&
+            (chosen == m_scheduled.size() || m_scheduled[i].tick < m_scheduled[chosen].tick))
+            chosen = i;
+    if (chosen == m_scheduled.size()) return input;
+    SScheduled& s = m_scheduled[chosen];
+    const int px = CellCentre(s.x), py = CellCentre(s.y);
+    const bool onScreen = px >= 0 && px < CDemo::kScreenWidth && py >= 0 && py < CDemo::kScreenHeight;
+    if (onScreen) {
+        m_pointerX = px;
+        m_pointerY = py;
+        input.x = static_cast<uint16_t>(px);
+        input.y = static_cast<uint16_t>(py);
+    }
+    if (s.action == kPlace && s.kind >= 0 && s.kind != m_mirrorKind) {
+        // The kind changes first, in a tick of its own; the placing stays queued.
+        input.action = kSwitch;
+        return input;
+    }
+    // A pointer never leaves the screen in the game: off it, nothing is done.
+    input.action = onScreen ? s.action : kNoAction;
+    m_scheduled.erase(m_scheduled.begin() + static_cast<std::ptrdiff_t>(chosen));
+    return input;
+}
+
+void CSimulation::HandleAction(const SDemoRecord& input) {
+    const int cx = input.x / kCellSize, cy = input.y / kCellSize;
+    switch (input.action) {
+    case kRemove:
+        m_level->RemoveMirror(cx, cy);
+        break;
+    case kPlace:
+        m_level->PlaceMirror(cx, cy, m_mirrorKind);
+        break;
+    case kSwitch:
+        m_mirrorKind = (m_mirrorKind + 1) % 2;
+        break;
+    default:
+        break;
+    }
 }
 
 void CSimulation::Post(int gameKind, double delay) {
@@ -151,36 +225,17 @@ bool CSimulation::Tick() {
     ++m_tick;
     m_now = m_tick * 0.01;
 
-    // Timeline messages due by now: chain explosions to the level, the game's own to us.
+    // The game mode's order: sample the input, deliver the timeline's messages due by
+    // now (chain explosions to the level, the game's own to us), act on the sample,
+    // tick the level and the entities.
+    const SDemoRecord input = SampleInput();
+    m_record.Add(input);
     m_timeLine.Process(m_now);
-    if (m_over) return false;
-
-    // This tick's input.
-    for (size_t i = 0; i < m_scheduled.size();) {
-        SScheduled s = m_scheduled[i];
-        if (s.tick > m_tick) {
-            ++i;
-            continue;
-        }
-        m_scheduled.erase(m_scheduled.begin() + static_cast<std::ptrdiff_t>(i));
-        switch (s.action) {
-            case kRemove:
-                m_level->RemoveMirror(s.x, s.y);
-                break;
-            case kPlace:
-                if (s.kind >= 0) m_mirrorKind = s.kind;
-                m_level->PlaceMirror(s.x, s.y, m_mirrorKind);
-                break;
-            case kSwitch:
-                m_mirrorKind = (m_mirrorKind + 1) % 2;
-                break;
-            default:
-                break;
-        }
-    }
-
+    HandleAction(input);
     m_level->Tick();
     m_entities->UpdateAll(m_now);
+    // The tick that ends the attempt hands over to the next screen: no frame is drawn.
+    if (m_over) return false;
     EndOfFrame();
     return true;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // CSimulation: a level played without a window or a sound device. It runs the very
 // CLevel, controllers, balls and effect entities the game runs, ticking them in the game
-// mode's order (timeline, input, level, entities, then one frame's end-of-draw work per
-// tick), and lets tests and tools place and remove mirrors at chosen ticks and read the
-// outcome: cells, balls, pills, lives lost, score, sounds, and the tick of completion.
+// mode's order: the tick's input sample, the timeline, the sample's action, the level,
+// the entities; then, as the game draws one frame per tick when it runs headless, that
+// frame's end-of-draw work (the judgement of a lost life). Input comes from actions
+// scheduled at chosen ticks or from a demo stream, one record per tick, and every tick's
+// sample is kept as a demo of the attempt, so a demo made here replays identically in the
+// game and the other way round. Tests and tools read the outcome: cells, balls, pills,
+// lives lost, score, sounds, and the tick of completion.
 
 #include <cstdint>
 #include <list>
@@ -12,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "puzzle/demo.h"
 #include "puzzle/level.h"
 #include "puzzle/puzzle_host.h"
 #include "scene/headless_sprites.h"
@@ -51,11 +56,23 @@ public:
     // Starts the same level again from its kept bytes (a plain restart: the seed stays).
     bool Restart();
 
-    // Queues an input action for the start of tick number `tick` (1 is the first tick);
-    // actions for ticks already run apply at the next tick.
+    // Queues an input action on cell (x, y) for tick number `tick` (1 is the first tick),
+    // the pointer on the cell's centre. A tick takes one action, as the game samples one
+    // per tick: actions due together, or for ticks already run, follow in the next
+    // ticks in the order queued. A cell off the screen gives a sample without an action.
     void Schedule(uint32_t tick, EAction action, int x, int y);
-    // Places a mirror of kind 0 (A) or 1 (B): switches first if the current kind differs.
+    // Places a mirror of kind 0 (A) or 1 (B); when the current kind differs, a switch
+    // takes the tick first and the mirror goes down in the next.
     void SchedulePlace(uint32_t tick, int x, int y, int kind);
+
+    // Plays a demo from the next tick, one record per tick, and seeds the level with the
+    // demo's seed (as the game does after loading; call right after LoadLevel or Restart).
+    // After the last record the level goes on without input, then with any scheduled
+    // actions still due.
+    void PlayDemo(const CDemo& demo);
+    bool IsPlayingDemo() const { return m_playing && !m_demo.IsExhausted(); }
+    // The attempt's input so far as a demo: its level seed and every tick's sample.
+    const CDemo& GetRecording() const { return m_record; }
 
     // Runs one tick; false once the attempt is over (level complete shown or life lost).
     bool Tick();
@@ -79,6 +96,8 @@ public:
     int GetLives() const { return m_lives; }
     int GetScore() const { return m_score; }
     int GetMirrorKind() const { return m_mirrorKind; }
+    int GetPointerX() const { return m_pointerX; }
+    int GetPointerY() const { return m_pointerY; }
     std::vector<SBallState> GetBallStates() const;
     CCell::EController GetCellType(int x, int y) { return m_level->GetCell(x, y).type; }
     const std::vector<SSound>& GetSounds() const { return m_sounds; }
@@ -133,6 +152,11 @@ private:
 
     void Post(int gameKind, double delay);
     void StartAttempt();
+    void SetAttemptSeed(uint32_t seed);
+    // This tick's input: the demo's next record, else the next scheduled action due.
+    SDemoRecord SampleInput();
+    SDemoRecord TakeScheduled();
+    void HandleAction(const SDemoRecord& input);
     void EndOfFrame();
 
     std::unique_ptr<CHeadlessSprites> m_ownTiles, m_ownGameSprites;
@@ -145,6 +169,10 @@ private:
     CReceiver m_receiver{*this};
     std::string m_bytes;
     std::vector<SScheduled> m_scheduled;
+    CDemo m_demo;
+    bool m_playing = false;
+    CDemo m_record;
+    int m_pointerX = 320, m_pointerY = 240;
     std::vector<SSound> m_sounds;
     std::vector<CCoord> m_collectedLives;
     SCoverageMap m_noPicture;

@@ -43,7 +43,9 @@ public:
 };
 
 // Entities are registered handle objects: a handle kept after an entity is gone no longer
-// resolves, so effects can be referred to without owning them.
+// resolves, so effects can be referred to without owning them. An entity's name is the
+// handle object's (SetName, GetName), so screens find their entities by name through the
+// object database's name table.
 using CEntityHandle = Norv::CHandle;
 
 class CGameEntity : public Norv::CMessageObject {
@@ -62,8 +64,6 @@ public:
     void SetDepth(int depth) { m_depth = depth; }
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible) { m_visible = visible; }
-    const Norv::CString& GetName() const { return m_name; }
-    void SetName(const Norv::CString& name) { m_name = name; }
     CEntityManager& GetManager() const { return m_manager; }
     // Takes this entity out of its manager; it is destroyed after the next draw.
     void RemoveSelf();
@@ -80,7 +80,6 @@ private:
     int m_depth;
     bool m_visible = true;
     bool m_removed = false;
-    Norv::CString m_name;
 };
 
 class CEntityManager {

@@ -93,6 +93,43 @@ TEST(GameClockSource, UnreliableCountersFallBackToTheTickCount) {
 }
 
 namespace {
+// A host whose counter answers with a chosen frequency and whose tick count the test moves.
+uint64_t g_fakeFrequency = 0;
+bool g_fakeCounterOk = true;
+uint32_t g_fakeTicks = 0;
+bool FakeCounter(uint64_t& value, uint64_t& frequency) {
+    value = 7 * g_fakeFrequency;
+    frequency = g_fakeFrequency;
+    return g_fakeCounterOk;
+}
+uint32_t FakeTickCount() { return g_fakeTicks; }
+}  // namespace
+
+TEST(GameClockSource, TimeRunsOnTheTickCountWhenTheCounterIsDistrusted) {
+    struct {
+        bool ok;
+        uint64_t frequency;
+        bool fromTicks;
+    } cases[] = {{true, 1193180, true}, {true, 2457600, true}, {false, 1000, true}, {true, 1000000000, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.frequency);
+        g_fakeCounterOk = c.ok;
+        g_fakeFrequency = c.frequency;
+        g_fakeTicks = 4500;
+        double first = CGameClock::ReadHost(FakeCounter, FakeTickCount);
+        g_fakeTicks = 5750;
+        double second = CGameClock::ReadHost(FakeCounter, FakeTickCount);
+        if (c.fromTicks) {
+            EXPECT_DOUBLE_EQ(first, 4.5);
+            EXPECT_DOUBLE_EQ(second - first, 1.25);  // time moves with the tick count
+        } else {
+            EXPECT_DOUBLE_EQ(first, 7.0);
+            EXPECT_DOUBLE_EQ(second, 7.0);
+        }
+    }
+}
+
+namespace {
 class FakeDisplayFallback : public CAppTest {};
 }  // namespace
 

@@ -91,6 +91,24 @@ TEST(HandleObject, NamesFindTheirObjectUntilItGoes) {
     EXPECT_TRUE(FindHandle("renamed").IsNull());
 }
 
+TEST(HandleObject, ANameSharedByTwoObjectsFindsTheOneStillThere) {
+    // A screen rebuilt while its old entities wait for destruction names the new ones
+    // like the old: whichever goes first, the name leads to the one left.
+    for (bool newerGoesFirst : {true, false}) {
+        SCOPED_TRACE(newerGoesFirst);
+        auto older = std::make_unique<CWidget>();
+        auto newer = std::make_unique<CWidget>();
+        older->SetName("score");
+        newer->SetName("score");
+        EXPECT_EQ(FindHandle("score"), newer->GetHandle());
+        CHandle kept = newerGoesFirst ? older->GetHandle() : newer->GetHandle();
+        (newerGoesFirst ? newer : older).reset();
+        EXPECT_EQ(FindHandle("score"), kept);
+        (newerGoesFirst ? older : newer)->SetName("renamed");
+        EXPECT_TRUE(FindHandle("score").IsNull());
+    }
+}
+
 TEST(Messages, SendReturnsTheReceiversResult) {
     CListener listener;
     CMessageObject plain;

@@ -143,6 +143,23 @@ TEST(Ball, SuspendedBallWaitsUntilItsWayIsClear) {
     EXPECT_EQ(sim.GetLevel().GetBalls().CountMoving(), 2);
 }
 
+TEST(Ball, AWaitingBallFrozenByTheLastPillKeepsWaiting) {
+    // The first ball takes the last pill and freezes every ball; the waiting ball, stepped
+    // later in the same tick, has no way out and must not be released.
+    CSimulation sim;
+    ASSERT_TRUE(sim.LoadLevel(
+        LevelText({{2, "_,ball,pill"}, {5, "_,_,_,block"}, {6, "_,_,_,ball:suspended yes\ndirection up"}})));
+    ASSERT_EQ(RunUntil(sim, 100, [&] { return sim.IsComplete(); }), 20u);
+    auto balls = sim.GetBallStates();
+    ASSERT_EQ(balls.size(), 2u);
+    EXPECT_TRUE(balls[1].suspended);
+    EXPECT_FLOAT_EQ(balls[1].y, 130.0f);
+    EXPECT_EQ(sim.CountSounds("poof"), 0u);
+    sim.Run(200);
+    EXPECT_EQ(sim.CountSounds("poof"), 0u);
+    EXPECT_EQ(sim.GetLivesLost(), 0);
+}
+
 TEST(Ball, OnlySuspendedBallsCountAsNoneMoving) {
     CSimulation sim;
     ASSERT_TRUE(sim.LoadLevel(LevelText({{2, "block"}, {3, "ball:suspended yes\ndirection up,_,pill"}})));
@@ -161,4 +178,17 @@ TEST(Ball, BallKillerAndFireKill) {
     EXPECT_EQ(sim.GetCellType(3, 4), CCell::kFire);   // the fire stays
     EXPECT_EQ(sim.CountSounds("explosion"), 2u);
     EXPECT_EQ(sim.GetLivesLost(), 0);
+}
+
+TEST(Ball, AKilledBallLeavesTheSparkOfItsLastHalfStep) {
+    // Speed 1 to the speed-up at column 2 (40 ticks), then 20 sparking ticks of two
+    // half-steps each into the fire at column 3's centre: 40 sparks, the last one where
+    // the ball died.
+    CSimulation sim;
+    ASSERT_TRUE(sim.LoadLevel(LevelText({{2, "_,ball:speed 1,speedup,fire"}})));
+    ASSERT_EQ(RunUntil(sim, 100, [&] { return sim.GetLevel().GetBalls().GetCount() == 0; }), 60u);
+    size_t sparks = 0;
+    for (CGameEntity* e : sim.GetEntities().GetEntities())
+        if (auto* emitter = dynamic_cast<CParticleEmitter*>(e)) sparks += emitter->GetParticleCount();
+    EXPECT_EQ(sparks, 40u);
 }

@@ -347,12 +347,12 @@ TEST(Cells, PlacingAndRemovingMirrors) {
     CSimulation sim;
     ASSERT_TRUE(sim.LoadLevel(LevelPicture({"#P.A", "", "", "", "", "", "", "", "", "", ">"})));
     sim.SchedulePlace(1, 2, 0, 0);   // blank: a mirror A, one point
-    sim.SchedulePlace(2, 0, 0, 1);   // block: refused, free
-    sim.SchedulePlace(3, 1, 0, 1);   // pill: refused, free
-    sim.SchedulePlace(4, 3, 0, 1);   // the level's own mirror A turned to B: one point, not listed
-    sim.Schedule(5, CSimulation::kRemove, 2, 0);
-    sim.Schedule(6, CSimulation::kRemove, 1, 0);  // not a mirror: nothing
-    sim.Run(6);
+    sim.SchedulePlace(2, 0, 0, 1);   // (a switch to B first) block: refused, free
+    sim.SchedulePlace(4, 1, 0, 1);   // pill: refused, free
+    sim.SchedulePlace(5, 3, 0, 1);   // the level's own mirror A turned to B: one point, not listed
+    sim.Schedule(6, CSimulation::kRemove, 2, 0);
+    sim.Schedule(7, CSimulation::kRemove, 1, 0);  // not a mirror: nothing
+    sim.Run(7);
     EXPECT_EQ(sim.CountSounds("nomirror"), 2u);
     EXPECT_EQ(sim.CountSounds("mirrordown"), 2u);
     EXPECT_EQ(sim.CountSounds("vanish"), 1u);
@@ -367,8 +367,9 @@ TEST(Cells, TheTwentySixthMirrorTakesAwayTheOldest) {
     CSimulation sim;
     ASSERT_TRUE(sim.LoadLevel(LevelPicture({"A", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
                                             ">"})));
+    // Alternate kinds: every mirror after the first needs a switch first, in a tick of its own.
     for (int i = 0; i < 26; ++i) sim.SchedulePlace(static_cast<uint32_t>(i + 1), 1 + i, 2, i % 2);
-    sim.Run(26);
+    sim.Run(51);
     EXPECT_EQ(sim.GetCellType(1, 2), CCell::kBlank);  // the oldest placed mirror
     EXPECT_EQ(sim.GetCellType(2, 2), CCell::kMirrorB);
     EXPECT_EQ(sim.GetCellType(26, 2), CCell::kMirrorB);

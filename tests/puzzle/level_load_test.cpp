@@ -99,10 +99,14 @@ TEST(LevelLoad, BallParameters) {
         {"ball:suspended True\ndirection up", false, kUp, 2, true},
         {"ball:suspended no", false, kRight, 2, false},
         {"ball:direction Up", false, kRight, 2, false},  // names are lower case
-        {"ball:speed 0", false, kRight, 1, false},
-        {"ball:speed 1000", false, kRight, 7, false},
-        {"ball:speed -3", false, kRight, 1, false},
-        {"ball:speed", false, kRight, 1, false},  // a parameter without a value
+        // Speeds outside 1..7 are kept: stored levels rely on them.
+        {"ball:speed 0", false, kRight, 0, false},
+        {"ball:speed 9", false, kRight, 9, false},
+        {"ball:speed 100", false, kRight, 100, false},
+        {"ball:speed 1000", false, kRight, 100, false},  // only a hostile size is capped
+        {"ball:speed -3", false, kRight, -3, false},
+        {"ball:speed -99999999999", false, kRight, -100, false},
+        {"ball:speed", false, kRight, 0, false},  // a parameter without a value reads as 0
         {"ball:direction", false, kRight, 2, false},
     };
     for (const auto& c : cases) {
@@ -127,7 +131,19 @@ TEST(LevelLoad, BadBallValuesAreLoggedWithTheirPlace) {
     CSimulation sim;
     ASSERT_TRUE(sim.LoadLevel(LevelText({{2, "_,ball:direction sideways\nspeed 1000"}})));
     EXPECT_TRUE(log.Contains("row 2, column 1 has direction \"sideways\"")) << log.Text();
-    EXPECT_TRUE(log.Contains("has speed \"1000\"; using 7")) << log.Text();
+    EXPECT_TRUE(log.Contains("has speed \"1000\"; using 100")) << log.Text();
+}
+
+TEST(LevelLoad, BallsOfSpeedZeroOrBelowStayWhereTheyAre) {
+    CSimulation sim;
+    ASSERT_TRUE(sim.LoadLevel(LevelText({{2, "_,ball:speed 0"}, {4, "_,ball:speed -2"}, {6, "_,ball:speed 9"}})));
+    sim.Run(50);
+    auto balls = sim.GetBallStates();
+    ASSERT_EQ(balls.size(), 3u);
+    EXPECT_FLOAT_EQ(balls[0].x, 30.0f);
+    EXPECT_FLOAT_EQ(balls[1].x, 30.0f);
+    EXPECT_NE(balls[2].x, 30.0f);      // faster than top speed, as written
+    EXPECT_EQ(sim.GetLivesLost(), 0);  // a ball that is not suspended still counts as moving
 }
 
 TEST(LevelLoad, UnknownTileRefusesTheLevelNamingIt) {

@@ -130,6 +130,24 @@ TEST(Entities, HandlesGoStaleAfterDestruction) {
     EXPECT_EQ(em.Resolve(CEntityHandle()), nullptr);
 }
 
+TEST(Entities, NamesGoIntoTheObjectTableUntilTheEntityIsDestroyed) {
+    // Screens find their value texts and controls by entity name through the table.
+    CTestEntityHost host;
+    std::vector<std::string> log;
+    CEntityManager em(host);
+    auto* speed = new CProbe(em, log, "speed");
+    speed->SetName("speed value");
+    EXPECT_EQ(speed->GetName(), "speed value");
+    EXPECT_EQ(Norv::FindHandle("speed value"), speed->GetHandle());
+    Norv::CHandleObject* found = Norv::Resolve(Norv::FindHandle("speed value"));
+    EXPECT_EQ(dynamic_cast<CProbe*>(found), speed);
+    speed->RemoveSelf();
+    EXPECT_EQ(Norv::FindHandle("speed value"), speed->GetHandle());  // alive until the next draw
+    CRecordingCanvas canvas;
+    em.DrawAll(canvas);
+    EXPECT_TRUE(Norv::FindHandle("speed value").IsNull());
+}
+
 TEST(Entities, ClearAndFindAt) {
     CTestEntityHost host;
     std::vector<std::string> log;  // outlives the manager, whose entities write to it
