@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -96,6 +97,42 @@ TEST_F(FontCanvasTest, TextLandsInsideItsBoxWithItsColourAndAlpha) {
         EXPECT_NE(frame.GetPixel(301, 193), 0xFF000000u);  // first A: pen + offset
         EXPECT_NE(frame.GetPixel(306, 200), 0xFF000000u);  // the j's tail
     }
+}
+
+TEST_F(FontCanvasTest, MetricsForLayoutAndSpacedText) {
+    // The tallest glyph and the highest reach above the pen's line; a font without glyphs
+    // has neither (not the loader's starting values).
+    CFontAdapter adapter(font);
+    EXPECT_EQ(adapter.GetHeight(), 6);
+    EXPECT_EQ(adapter.GetSmallestYOffset(), -7);
+    Plimb::CFont empty;
+    CFontAdapter none(empty);
+    EXPECT_EQ(none.GetHeight(), 0);
+    EXPECT_EQ(none.GetSmallestYOffset(), 0);
+    EXPECT_EQ(SpacedTextWidth(adapter, "AjA", 3), 16 + 9);
+
+    // Spaced text on the frame is the font's own spaced drawing; a canvas that does not
+    // draw it itself places each character the same way.
+    Norv::CImage direct(640, 480, Norv::BGRA_8888), spaced(640, 480, Norv::BGRA_8888);
+    direct.Clear(Norv::CColour(0, 0, 0, 255));
+    spaced.Clear(Norv::CColour(0, 0, 0, 255));
+    font.DrawText(direct, 100, 100, 0x00FFFFFFu, "AjAA", 0, 255, 3);
+    CFrameCanvas canvas(spaced);
+    canvas.DrawSpacedText(adapter, "AjAA", 100, 100, kWhite, 255, kBlendNormal, 3);
+    for (int y = 80; y < 110; ++y)
+        ASSERT_EQ(0, std::memcmp(direct.GetRow(y), spaced.GetRow(y), 640 * 4)) << "row " << y;
+    struct SCharacterCanvas : CFrameCanvas {
+        using CFrameCanvas::CFrameCanvas;
+        void DrawSpacedText(const IFont& f, std::string_view text, int x, int y, uint32_t colour, int alpha,
+                            int mode, int spacing) override {
+            ICanvas::DrawSpacedText(f, text, x, y, colour, alpha, mode, spacing);
+        }
+    };
+    spaced.Clear(Norv::CColour(0, 0, 0, 255));
+    SCharacterCanvas byCharacter(spaced);
+    byCharacter.DrawSpacedText(adapter, "AjAA", 100, 100, kWhite, 255, kBlendNormal, 3);
+    for (int y = 80; y < 110; ++y)
+        ASSERT_EQ(0, std::memcmp(direct.GetRow(y), spaced.GetRow(y), 640 * 4)) << "row " << y;
 }
 
 TEST_F(FontCanvasTest, FloatingTextEntityDrawsThroughTheFont) {
