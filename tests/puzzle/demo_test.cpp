@@ -142,9 +142,9 @@ TEST(Demo, DamagedStreamsAreRefusedOrCleanedWithALogLine) {
             EXPECT_EQ(demo.GetSeed(), 0u);  // nothing of the old demo is left
         }
         if (c.log) {
-            EXPECT_TRUE(log.Contains(c.log)) << log.text;
+            EXPECT_TRUE(log.Contains(c.log)) << log.Text();
         } else {
-            EXPECT_EQ(log.text, "");
+            EXPECT_EQ(log.Text(), "");
         }
     }
 }
@@ -156,7 +156,7 @@ TEST(Demo, AHundredMegabyteStreamIsRefusedUnread) {
     EXPECT_FALSE(demo.Read(huge));
     EXPECT_EQ(huge.requested, 0u);
     EXPECT_EQ(demo.GetCount(), 0u);
-    EXPECT_TRUE(log.Contains("\"huge.bzdemo\" is 104857600 bytes, more than any recorded game")) << log.text;
+    EXPECT_TRUE(log.Contains("\"huge.bzdemo\" is 104857600 bytes, more than any recorded game")) << log.Text();
 }
 
 TEST(DemoArchive, CarriesTheLevelAndTheStream) {
@@ -206,10 +206,10 @@ TEST(DemoArchive, WrongTypeMissingMembersAndBadStreamsAreRefused) {
         EXPECT_FALSE(ReadDemoArchive(MemFile(c.file), archive));
         EXPECT_TRUE(archive.level.IsEmpty());
         EXPECT_EQ(archive.demo.GetCount(), 0u);
-        EXPECT_TRUE(log.Contains(c.log)) << log.text;
+        EXPECT_TRUE(log.Contains(c.log)) << log.Text();
     }
     CLogCapture log;
     SDemoArchive archive;
     EXPECT_FALSE(ReadDemoArchive(Norv::CString("/no/such/file.bzdemo"), archive));
-    EXPECT_TRUE(log.Contains("\"/no/such/file.bzdemo\" cannot be opened")) << log.text;
+    EXPECT_TRUE(log.Contains("\"/no/such/file.bzdemo\" cannot be opened")) << log.Text();
 }
