@@ -79,19 +79,21 @@ static void BM_WholeFrame(benchmark::State& state) {
             mode.Tick(time);
             mode.Draw(frame);
         }
-        int64_t frames = 0;
+        // Each frame as the game draws one at about a hundred frames a second: a tick, then
+        // the picture. Only the picture is timed.
+        double seconds = 0.0;
         for (auto _ : state) {
-            // A frame as the game draws one at about 100 frames a second: a tick, then the picture.
             time += CGameClock::kTickLength;
             mode.Tick(time);
+            const auto start = std::chrono::steady_clock::now();
             mode.Draw(frame);
             benchmark::DoNotOptimize(frame.GetPixels());
-            ++frames;
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        state.SetItemsProcessed(frames);
-        // A frame's share of one screen copy: the copy's time over the frame's.
-        state.counters["vs_memcpy"] = benchmark::Counter(MemcpySeconds() * static_cast<double>(frames),
-                                                         benchmark::Counter::kIsRate);
+        state.SetItemsProcessed(state.iterations());
+        // The frame's cost in screen copies, inverted: the copy's time over the frame's.
+        if (seconds > 0.0)
+            state.counters["vs_memcpy"] = MemcpySeconds() * static_cast<double>(state.iterations()) / seconds;
         game.ClearModes();
     }
     std::filesystem::current_path(oldDir);
@@ -119,3 +121,4 @@ static void BM_VerifierTicks(benchmark::State& state) {
     state.SetItemsProcessed(ticks);
 }
 BENCHMARK(BM_VerifierTicks)->Unit(benchmark::kMillisecond);
+

@@ -14,9 +14,9 @@ void CAllIceEntity::Draw(ICanvas& canvas) {
     if (!canvas.Discards()) m_mode.GetLevel().DrawIce(canvas);
 }
 
-// Balls also let go of their finished speed-change spinners as they draw, so they draw
-// on every canvas.
-void CBallsEntity::Draw(ICanvas& canvas) { m_mode.GetLevel().GetBalls().Draw(canvas); }
+void CBallsEntity::Draw(ICanvas& canvas) {
+    if (!canvas.Discards()) m_mode.GetLevel().GetBalls().Draw(canvas);
+}
 
 void CHUDTextEntity::Draw(ICanvas& canvas) { m_mode.DrawHUD(canvas); }
 

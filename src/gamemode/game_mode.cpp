@@ -457,18 +457,17 @@ void CGameMode::SetUpLevelEntities() {
         kid->GetView().alpha = 128;
     }
     if (m_ticker) RestartTicker();
+    m_pointer = m_watchThis = CEntityHandle();
+    // Nothing of the picture is made for a headless run: only the level's own effects
+    // come and go there, as they keep their time like on screen.
+    if (m_headless) return;
     new CTilesEntity(em, *this);
     new CBallsEntity(em, *this);
     new CAllIceEntity(em, *this);
     new CReticuleEntity(em, *this);
     // The game's pointer follows the input sample, so a demonstration moves it too.
-    CGame* game = GetGame();
-    ISprite* pointer = nullptr;
-    if (game && !m_headless) {
-        if (!m_pointerSprite) m_pointerSprite = MakePointerSprite();
-        pointer = m_pointerSprite.get();
-    }
-    m_pointer = (new CMouseCursorEntity(em, pointer, 11))->GetHandle();
+    if (!m_pointerSprite) m_pointerSprite = MakePointerSprite();
+    m_pointer = (new CMouseCursorEntity(em, m_pointerSprite.get(), 11))->GetHandle();
     new CHUDTextEntity(em, *this);
     if (m_tutorial || m_demoMode) {
         auto* watch = new CSpriteEntity(em, GetGameSprites().Find("watch this"), 320, 0, 12);
@@ -477,8 +476,6 @@ void CGameMode::SetUpLevelEntities() {
         watch->SetBlinking(true, 100, 100);
         watch->SetVisible(m_sample.source == kPlayedBack);
         m_watchThis = watch->GetHandle();
-    } else {
-        m_watchThis = CEntityHandle();
     }
 }
 
@@ -632,9 +629,11 @@ void CGameMode::DrawFrame(ICanvas& canvas) {
 
 void CGameMode::DrawScene(ICanvas& canvas) {
     m_drawTime = m_now + GetFraction() * CGameClock::kTickLength;
-    UpdateTutorialButtons();
-    if (CGameEntity* watch = m_entities->Resolve(m_watchThis)) watch->SetVisible(m_sample.source == kPlayedBack);
-    if (CGameEntity* pointer = m_entities->Resolve(m_pointer)) pointer->SetVisible(!m_hidePointer);
+    if (!m_headless) {
+        UpdateTutorialButtons();
+        if (CGameEntity* watch = m_entities->Resolve(m_watchThis)) watch->SetVisible(m_sample.source == kPlayedBack);
+        if (CGameEntity* pointer = m_entities->Resolve(m_pointer)) pointer->SetVisible(!m_hidePointer);
+    }
     m_entities->DrawAll(canvas);
     m_drawTime = -1.0;
 }

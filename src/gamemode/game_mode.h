@@ -205,6 +205,7 @@ public:
     int GetPointerX() const override { return m_sample.x; }
     int GetPointerY() const override { return m_sample.y; }
     bool IsFullRedraw() const override;
+    bool ShowsNothing() const override { return m_headless; }
 
     // ------------------------------------------------------------------ state
     CGameResources& GetResources() const;
