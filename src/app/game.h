@@ -10,6 +10,7 @@
 // screen (from the screen directory, screens.h), screen transitions, screenshots and the
 // archives behind the assets and levels drives.
 
+#include <vector>
 #include <cstdint>
 #include <string_view>
 #include <memory>
@@ -51,8 +52,8 @@ public:
     CGame& operator=(const CGame&) = delete;
 
     // Start-up hands over the file names of the command line.
-    void SetFileList(const Norv::CFlexArray<Norv::CString>& files) { m_files = files; }
-    const Norv::CFlexArray<Norv::CString>& GetFileList() const { return m_files; }
+    void SetFileList(const std::vector<Norv::CString>& files) { m_files = files; }
+    const std::vector<Norv::CString>& GetFileList() const { return m_files; }
     // The debug and test flags from the start-up keys "debug" and "test".
     void ReadFlags();
     // Drives, timeline, high scores and settings; called once after construction.
@@ -70,7 +71,7 @@ public:
     bool IsButtonDown(int button) const { return m_input.IsButtonDown(button); }
     bool IsButtonPressed(int button) const { return m_input.IsButtonPressed(button); }
     bool IsButtonReleased(int button) const { return m_input.IsButtonReleased(button); }
-    Norv::CList<CInputState::SKeyPress>& GetKeyPresses() { return m_input.GetKeyPresses(); }
+    std::deque<CInputState::SKeyPress>& GetKeyPresses() { return m_input.GetKeyPresses(); }
     int GetMouseX() const { return m_input.GetMouseX(); }
     int GetMouseY() const { return m_input.GetMouseY(); }
     // Handles one SDL event: input, pause and unpause, screenshots and the window's close
@@ -201,7 +202,7 @@ private:
     void PopClockFrame();
 
     // Start-up: the command line's files and the flags read from the start-up document.
-    Norv::CFlexArray<Norv::CString> m_files;
+    std::vector<Norv::CString> m_files;
     bool m_debug = false;
     bool m_test = false;
     bool m_verboseLog = false;

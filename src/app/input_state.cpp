@@ -58,8 +58,8 @@ void CInputState::Stamp(SKeyInfo& info, bool down) const {
 
 void CInputState::KeyDown(int key) {
     // A mode that never reads the queue must not let it grow without end.
-    if (m_keyPresses.GetSize() >= kMaxKeyPresses) m_keyPresses.RemoveHead();
-    m_keyPresses.AddTail(SKeyPress{key});
+    if (m_keyPresses.size() >= kMaxKeyPresses) m_keyPresses.pop_front();
+    m_keyPresses.push_back(SKeyPress{key});
     if (key >= 0 && key < kKeyCount) Stamp(m_keys[static_cast<size_t>(key)], true);
 }
 
@@ -74,7 +74,7 @@ void CInputState::SetButton(int button, bool down) {
 void CInputState::Reset() {
     for (auto& k : m_keys) k = SKeyInfo();
     for (auto& b : m_buttons) b = SKeyInfo();
-    m_keyPresses.Clear();
+    m_keyPresses.clear();
 }
 
 void CInputState::SampleMouse(double now, int x, int y) {

@@ -9,6 +9,7 @@
 // CGame owns one and feeds it from SDL events; it knows nothing of SDL itself, so tests
 // drive it with plain calls and a tick counter of their own.
 
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -55,7 +56,7 @@ public:
     uint32_t GetButtonUpCount(int button) const;
     uint32_t GetKeyDownCount(int key) const { return GetKeyInfo(key).downs; }
     // One entry per key-down in arrival order; modes take them from the front.
-    Norv::CList<SKeyPress>& GetKeyPresses() { return m_keyPresses; }
+    std::deque<SKeyPress>& GetKeyPresses() { return m_keyPresses; }
 
     // A key went down (queued as a press too) or up. Keys outside 0..kKeyCount-1 are
     // queued but not tracked.
@@ -97,7 +98,7 @@ private:
     FTickCounter m_tickCounter;
     Norv::CArray<SKeyInfo> m_keys;
     Norv::CArray<SKeyInfo> m_buttons;
-    Norv::CList<SKeyPress> m_keyPresses;
+    std::deque<SKeyPress> m_keyPresses;
 
     double m_mouseSamplePeriod = kDefaultSamplePeriod;
     Norv::CList<SMouseSample> m_mouseSamples;

@@ -19,12 +19,12 @@ namespace Bounzel {
 class CMode;
 
 enum class EScreen {
-    kPause,             // the pause screen over a picture of the paused screen
-    kTitleMainMenu,     // the title screen's main menu
-    kTitleHighScores,   // the title screen entering a score into a high-score table
-    kLevelSelect,       // the level select screen
-    kMiniGame,          // a mini game, by number
-    kGame,              // the game mode
+    kPause,            // the pause screen over a picture of the paused screen
+    kTitleMainMenu,    // the title screen's main menu
+    kTitleHighScores,  // the title screen entering a score into a high-score table
+    kLevelSelect,      // the level select screen
+    kMiniGame,         // a mini game, by number
+    kGame,             // the game mode
 };
 constexpr int kScreenKindCount = 6;
 

@@ -40,7 +40,7 @@ SCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "DEBUG") {
             result.stayInFolder = true;
         } else {
-            result.files.Add(arg);
+            result.files.push_back(arg);
         }
     }
     return result;
@@ -192,7 +192,7 @@ int StartUp(int argc, const char* const* argv) {
     {
         SScreenRequest request;
         request.screen = EScreen::kGame;
-        if (!commandLine.files.IsEmpty()) request.file = commandLine.files[0];
+        if (!commandLine.files.empty()) request.file = commandLine.files[0];
         request.pack = startup.GetString("pack");
         gameMode.reset(MakeScreen(request));
     }
@@ -232,7 +232,7 @@ int StartUp(int argc, const char* const* argv) {
     Norv::CString firstMode = startup.GetString("mode", "title");
     if (!firstMode.EqualsNoCase("title")) startScreen.reset();
     const bool title = firstMode.EqualsNoCase("title"), credits = firstMode.EqualsNoCase("credits");
-    if (startup.GetBool("test") || firstMode.EqualsNoCase("game") || !commandLine.files.IsEmpty() ||
+    if (startup.GetBool("test") || firstMode.EqualsNoCase("game") || !commandLine.files.empty() ||
         (!title && !credits)) {
         if (gameMode) game->SetMode(gameMode.get());
         else Norv::LogLine("No game mode to start");

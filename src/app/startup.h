@@ -13,7 +13,7 @@ namespace Bounzel {
 class IDisplayPort;
 
 struct SCommandLine {
-    Norv::CFlexArray<Norv::CString> files;
+    std::vector<Norv::CString> files;
     Norv::CConfig options;      // "-name value" pairs
     bool stayInFolder = false;  // "DEBUG": keep the working directory
 };

@@ -193,10 +193,10 @@ void FrostBlockSSE2(const uint32_t* source, int sourcePitch, uint32_t* destinati
         const uint32_t* below = row + sourcePitch;
         uint32_t* out = destination + static_cast<ptrdiff_t>(y) * destinationPitch;
         // Column 0 sits in the high half of the pair before the first group.
-        const __m128i first = _mm_add_epi16(
-            _mm_add_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(above[0])), zero),
-                          _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[0])), zero)),
-            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(below[0])), zero));
+        const __m128i first =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(above[0])), zero),
+                                        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[0])), zero)),
+                          _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(below[0])), zero));
         __m128i previousHigh = _mm_slli_si128(first, 8);
         __m128i low, high;
         columns(above + 1, row + 1, below + 1, low, high);

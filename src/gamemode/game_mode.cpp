@@ -64,7 +64,7 @@ CMode* MakeGameModeForStartUp(const SScreenRequest& request) {
     if (!request.file.IsEmpty() && mode->TakeFileArgument(request.file) && mode->IsDemoMode())
         GetStartupConfig().Set("test", "yes");
     // Started on a pack from the command line, it is the only pack in play.
-    if (!mode->IsUserLevel()) mode->SetPack(request.pack, Norv::CArray<Norv::CString>(), 0);
+    if (!mode->IsUserLevel()) mode->SetPack(request.pack, {}, 0);
     mode->NewGame();
     return mode;
 }
@@ -92,7 +92,7 @@ void CGameMode::NewGame() {
     m_score = CScore();
 }
 
-void CGameMode::SetPack(const Norv::CString& pack, const Norv::CArray<Norv::CString>& playList, int levelIndex) {
+void CGameMode::SetPack(const Norv::CString& pack, const std::vector<Norv::CString>& playList, int levelIndex) {
     m_packName = pack;
     m_playList = playList;
     m_startLevel = std::max(0, levelIndex);
@@ -201,10 +201,7 @@ void CGameMode::Start() {
     if (!IsUserLevel()) {
         if (!m_packLoaded) LoadPack();
     } else {
-        m_tutorial = false;
-        m_levelFiles.Clear();
-        m_backgrounds.Clear();
-        m_soundtracks.Clear();
+        m_pack = CPack();
         m_watched.clear();
     }
 
@@ -285,7 +282,7 @@ void CGameMode::ClearAttemptFlags() {
 // ---------------------------------------------------------------------------- levels
 
 int CGameMode::GetPackLevelCount() const {
-    return std::min(kLevelsPerPack, static_cast<int>(m_levelFiles.GetSize()));
+    return std::min(kLevelsPerPack, m_pack.GetLevelCount());
 }
 
 bool CGameMode::IsDemoWatched(int index) const {
@@ -306,13 +303,13 @@ bool CGameMode::ReadLevelBytes() {
     } else {
         if (m_levelIndex < 0 || m_levelIndex >= GetPackLevelCount()) {
             Norv::LogLine(Norv::CString::Formatted("Pack '%s' has no level %d (it has %d); the level is empty",
-                                                   m_packFolder.c_str(), m_levelIndex + 1, GetPackLevelCount()));
+                                                   m_pack.GetName().c_str(), m_levelIndex + 1, GetPackLevelCount()));
             return false;
         }
-        name = m_packFolder + "/" + m_levelFiles[static_cast<size_t>(m_levelIndex)].View();
+        name = m_pack.GetLevelPath(m_levelIndex);
         CGame* game = GetGame();
         if (!game) return false;
-        file = game->GetLevelsDrive().OpenFile(Norv::CString("/") + name.View(), Norv::kModeRead);
+        file = game->GetLevelsDrive().OpenFile(name, Norv::kModeRead);
     }
     if (!file->IsOpen()) {
         Norv::LogLine(Norv::CString("Level '") + name.View() + "' could not be opened; the level is empty");
@@ -359,10 +356,9 @@ void CGameMode::LoadLevelBackground() {
     CGame* game = GetGame();
     if (!game) return;
     std::unique_ptr<Norv::CFile> file;
-    if (!IsUserLevel() && !m_backgrounds.IsEmpty()) {
-        const Norv::CString& name = m_backgrounds[static_cast<size_t>(m_levelIndex) % m_backgrounds.GetSize()];
-        file = game->GetLevelsDrive().OpenFile(Norv::CString("/") + m_packFolder.View() + "/backgrounds/" + name.View(),
-                                               Norv::kModeRead);
+    const Norv::CString packBackground = IsUserLevel() ? Norv::CString() : m_pack.GetBackgroundPath(m_levelIndex);
+    if (!packBackground.IsEmpty()) {
+        file = game->GetLevelsDrive().OpenFile(packBackground, Norv::kModeRead);
     } else {
         file = game->GetAssetsDrive().OpenFile(kDefaultBackground, Norv::kModeRead);
     }
@@ -384,12 +380,10 @@ void CGameMode::StartLevel() {
     if (m_levelLoaded && m_ticker)
         SetTickerText(Norv::CString(std::string(50, ' ')) + m_level->GetProperty("scroll text").View());
 
-    if (!IsUserLevel() && !m_tutorial) RecordProgress();
+    if (!IsUserLevel() && !IsTutorial()) RecordProgress();
     LoadLevelBackground();
-    if (!IsUserLevel() && !m_soundtracks.IsEmpty()) {
-        const Norv::CString& name = m_soundtracks[static_cast<size_t>(m_levelIndex) % m_soundtracks.GetSize()];
-        PlayMusic(Norv::CString("/") + m_packFolder.View() + "/soundtracks/" + name.View(), true, true);
-    }
+    const Norv::CString soundtrack = IsUserLevel() ? Norv::CString() : m_pack.GetSoundtrackPath(m_levelIndex);
+    if (!soundtrack.IsEmpty()) PlayMusic(soundtrack, true, true);
 
     // A demo held for the last level must not play on this one.
     m_watching = false;
@@ -405,16 +399,14 @@ void CGameMode::StartLevel() {
     ShowCaption();
     SetupTutorialControls();
 
-    if (m_tutorial && m_levelIndex >= 0 && m_levelIndex < GetPackLevelCount() && !m_headless) {
+    if (IsTutorial() && !m_headless) {
         // The level's demonstration lies beside it, named after its stem.
-        const Norv::CString& file = m_levelFiles[static_cast<size_t>(m_levelIndex)];
-        size_t dot = file.Find('.');
-        const Norv::CString stem = dot == Norv::CString::npos ? file : file.Left(dot);
-        if (CGame* game = GetGame()) {
-            auto demo = game->GetLevelsDrive().OpenFile(
-                Norv::CString("/") + m_packFolder.View() + "/" + stem.View() + ".bzdemo", Norv::kModeRead);
+        const Norv::CString path = m_pack.GetDemoPath(m_levelIndex);
+        CGame* game = GetGame();
+        if (game && !path.IsEmpty()) {
+            auto demo = game->GetLevelsDrive().OpenFile(path, Norv::kModeRead);
             if (demo->IsOpen()) LoadDemo(*demo, !IsDemoWatched(m_levelIndex));
-            else Norv::VerboseLogLine(Norv::CString("No demonstration for tutorial level ") + file.View());
+            else Norv::VerboseLogLine(Norv::CString("No demonstration ") + path.View());
         }
     }
 
@@ -469,7 +461,7 @@ void CGameMode::SetUpLevelEntities() {
     if (!m_pointerSprite) m_pointerSprite = MakePointerSprite();
     m_pointer = (new CMouseCursorEntity(em, m_pointerSprite.get(), 11))->GetHandle();
     new CHUDTextEntity(em, *this);
-    if (m_tutorial || m_demoMode) {
+    if (IsTutorial() || m_demoMode) {
         auto* watch = new CSpriteEntity(em, GetGameSprites().Find("watch this"), 320, 0, 12);
         watch->GetView().mode = kBlendAlpha;
         watch->GetView().alpha = 160;
@@ -483,37 +475,22 @@ void CGameMode::SetUpLevelEntities() {
 
 void CGameMode::RecordProgress() {
     if (m_headless || m_packName.IsEmpty()) return;
-    Norv::CConfig& user = GetUserConfig();
-    const Norv::CString key = Norv::CString("levels.") + m_packName.View() + ".completed";
-    const int completed = user.GetInt(key, 0);
-    if (m_levelIndex <= completed && user.Has(key)) return;
-    user.Set(key, std::max(completed, m_levelIndex));
     // Progress is the player's: it is on disk the moment it changes, not only at a clean exit.
-    WriteUserConfig();
+    if (RecordLevelReached(GetUserConfig(), m_packName.View(), m_levelIndex)) WriteUserConfig();
 }
 
 void CGameMode::UnlockMiniGame(int number) {
     if (m_headless || number < 1 || number > 3) return;
-    Norv::CConfig& user = GetUserConfig();
-    const Norv::CString key = Norv::CString::Formatted("minigames.unlocked.#%d", number - 1);
-    if (user.GetBool(key)) return;
-    user.Set(key, "yes");
-    WriteUserConfig();
+    if (Bounzel::UnlockMiniGame(GetUserConfig(), number)) WriteUserConfig();
 }
 
 void CGameMode::NextPack() {
-    if (m_playList.IsEmpty()) {
+    const Norv::CString next = NextPackName(m_playList, m_packName.View());
+    if (next.IsEmpty()) {
         // Started on a pack alone (from the command line): it is played again.
         Norv::LogLine(Norv::CString("No list of packs to go on to: pack '") + m_packName.View() + "' again");
     } else {
-        const size_t count = m_playList.GetSize();
-        size_t next = 1 % count;
-        for (size_t i = 0; i < count; ++i)
-            if (m_playList[i].EqualsNoCase(m_packName.View())) {
-                next = (i + 1) % count;
-                break;
-            }
-        m_packName = m_playList[next];
+        m_packName = next;
     }
     m_levelIndex = 0;
     LoadPack();
@@ -707,7 +684,7 @@ void CGameMode::LifeLost(bool restart) {
         if (game) game->Quit(kRecordLostExitCode);
         return;
     }
-    if (m_tutorial) {
+    if (IsTutorial()) {
         ShowText({"Out of Bounzels! :(", "Don't worry - its only a tutorial", "Have another go..."});
         m_restartRequested = true;
         return;
@@ -741,7 +718,7 @@ void CGameMode::LevelCompleteArrived() {
         }
         return;
     }
-    if (m_tutorial && m_watching) {
+    if (IsTutorial() && m_watching) {
         // The demonstration is over: the player's turn.
         WarpPointer(CGame::kScreenWidth / 2, CGame::kScreenHeight / 2);
         ShowText({"Easy huh?", "Now you try..."});
@@ -756,13 +733,13 @@ void CGameMode::LevelCompleteArrived() {
     const bool packLevel = !IsUserLevel();
     const bool lastOfPack = packLevel && m_levelIndex >= GetPackLevelCount() - 1;
     Norv::CString line;
-    if (m_tutorial) line = lastOfPack ? "Tutorial complete! Well done!" : "Tutorial level complete!";
+    if (IsTutorial()) line = lastOfPack ? "Tutorial complete! Well done!" : "Tutorial level complete!";
     else line = PickMessage(kLevelCompleteMessages);
 
     CMode* next = nullptr;
     bool setNext = false;
     if (lastOfPack) {
-        if (m_tutorial) {
+        if (IsTutorial()) {
             next = MakeTitleMainMenu();
             setNext = true;
         } else {
@@ -782,7 +759,7 @@ void CGameMode::LevelCompleteArrived() {
 
 void CGameMode::FinishLevel() {
     ClearAttemptFlags();
-    if (m_tutorial && m_levelIndex >= 0 && static_cast<size_t>(m_levelIndex) < m_watched.size())
+    if (IsTutorial() && m_levelIndex >= 0 && static_cast<size_t>(m_levelIndex) < m_watched.size())
         m_watched[static_cast<size_t>(m_levelIndex)] = true;
     if (IsUserLevel()) {
         // Demo mode shows its level again; a user level that nothing took over is replayed.

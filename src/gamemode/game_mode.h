@@ -30,6 +30,7 @@
 #include "gamemode/game_resources.h"
 #include "puzzle/demo.h"
 #include "puzzle/level.h"
+#include "puzzle/pack.h"
 #include "puzzle/puzzle_host.h"
 #include "scene/entity_manager.h"
 #include "timing/time_line.h"
@@ -120,7 +121,7 @@ public:
     void SetKidMode(bool kid) { m_kidMode = kid; }
     // A pack level: the pack, the play list it belongs to (packs in the order play runs
     // on through them) and the level to start at. Clears the user level.
-    void SetPack(const Norv::CString& pack, const Norv::CArray<Norv::CString>& playList, int levelIndex);
+    void SetPack(const Norv::CString& pack, const std::vector<Norv::CString>& playList, int levelIndex);
     // A level file from the host file system, played on its own.
     void SetUserLevel(const Norv::CString& path);
     // A level held in memory, played as a user level under the given name (the verifier,
@@ -221,11 +222,10 @@ public:
     void SetNextLevelIndex(int index) { m_nextLevelIndex = index; }
     // Levels of the loaded pack that are played: at most ten.
     int GetPackLevelCount() const;
-    const Norv::CArray<Norv::CString>& GetLevelFiles() const { return m_levelFiles; }
-    const Norv::CArray<Norv::CString>& GetBackgrounds() const { return m_backgrounds; }
+    const CPack& GetPack() const { return m_pack; }
     const Norv::CString& GetUserLevelPath() const { return m_userLevelPath; }
     bool IsUserLevel() const { return !m_userLevelPath.IsEmpty(); }
-    bool IsTutorial() const { return m_tutorial; }
+    bool IsTutorial() const { return m_pack.IsTutorial(); }
     bool IsDemoMode() const { return m_demoMode; }
     bool IsWatching() const { return m_watching; }
     bool IsRecording() const { return m_recording; }
@@ -321,13 +321,9 @@ private:
 
     // Packs.
     Norv::CString m_packName;
-    Norv::CString m_packFolder;  // where the loaded pack's files are, on the levels drive
-    Norv::CArray<Norv::CString> m_playList;
+    std::vector<Norv::CString> m_playList;
     int m_packOrdinal = 0;
-    Norv::CArray<Norv::CString> m_levelFiles;
-    Norv::CArray<Norv::CString> m_backgrounds;
-    Norv::CArray<Norv::CString> m_soundtracks;
-    bool m_tutorial = false;
+    CPack m_pack;  // the pack loaded (empty for a level played on its own)
     std::vector<bool> m_watched;
     bool m_packLoaded = false;
 

@@ -277,7 +277,7 @@ void CGameMode::DrawHUD(ICanvas& canvas) {
     if (canvas.Discards()) return;
     const double now = GetTime();
     const IFont* font = GetFont();
-    if (!m_tutorial) {
+    if (!IsTutorial()) {
         auto panel = [&](ISprite* sprite, int x) {
             if (!sprite) return;
             CSpriteView view(sprite);
@@ -309,7 +309,7 @@ void CGameMode::DrawHUD(ICanvas& canvas) {
             }
         }
     }
-    if (m_ticker && !(m_tutorial && m_sample.source == kPlayedBack)) DrawTicker(canvas, now);
+    if (m_ticker && !(IsTutorial() && m_sample.source == kPlayedBack)) DrawTicker(canvas, now);
 }
 
 }  // namespace Bounzel

@@ -13,7 +13,6 @@
 #include "blitter/frosted_copy.h"
 #include "foundation/output_stream.h"
 #include "gamemode/game_mode.h"
-#include "gamemode/game_pack.h"
 #include "sound/soundtrack_manager.h"
 #include "ui/button_group.h"
 #include "ui/game_fonts.h"
@@ -96,7 +95,7 @@ void CGameMode::OpenMenu() {
     if (!Plimb::FrostedCopy(*screen, menu->GetBackdrop())) menu->GetBackdrop().CopyToPosition(*screen, 0, 0);
     menu->SetCallbackTarget(GetHandle());
     const bool debug = game && game->IsDebug();
-    if (m_tutorial) {
+    if (IsTutorial()) {
         menu->SetTitle("Tutorial Menu");
         menu->AddButton("End Tutorial", kMenuEndTutorial);
         menu->AddButton("Return to Game", kMenuReturn);
@@ -184,7 +183,7 @@ void CGameMode::QuitToTitle() {
     }
     game->SetFullRedraw(true);
     game->RequestTransition(false);
-    CMode* next = m_tutorial ? MakeTitleMainMenu() : IsUserLevel() ? MakeLevelSelect() : MakeTitleHighScores();
+    CMode* next = IsTutorial() ? MakeTitleMainMenu() : IsUserLevel() ? MakeLevelSelect() : MakeTitleHighScores();
     game->QueueSet(next);
 }
 
@@ -249,7 +248,7 @@ void CGameMode::ClearTutorialButtons() { m_tutorialButtons.reset(); }
 
 void CGameMode::SetupTutorialControls() {
     ClearTutorialButtons();
-    if (!m_tutorial || m_headless) return;
+    if (!IsTutorial() || m_headless) return;
     const IFont* font = GetFont();
     m_tutorialButtons = std::make_unique<CButtonGroup>();
     auto add = [&](const char* caption, int x, bool rightAligned, bool enabled) {
@@ -298,32 +297,22 @@ void CGameMode::OnTutorialButton(const Norv::CString& name) {
 bool CGameMode::LoadPack() { return LoadPack(m_packName); }
 
 bool CGameMode::LoadPack(const Norv::CString& name) {
-    m_packFolder = name;
-    m_packOrdinal = 0;
-    for (size_t i = 0; i < m_playList.GetSize(); ++i)
-        if (m_playList[i].EqualsNoCase(name.View())) {
-            m_packOrdinal = static_cast<int>(i);
-            break;
-        }
-    m_levelFiles.Clear();
-    m_backgrounds.Clear();
-    m_soundtracks.Clear();
-    m_tutorial = false;
+    m_packOrdinal = FindPackOrdinal(m_playList, name.View());
+    m_pack = CPack();
     // Even a pack that fails to load counts as loaded: it has no levels, and entering the
     // mode does not try again.
     m_packLoaded = true;
+    m_watched.clear();
     CGame* game = GetGame();
-    SLevelPack pack;
-    if (!game || !ReadLevelPack(game->GetLevelsDrive(), name, pack)) {
-        m_watched.clear();
-        return false;
-    }
-    m_tutorial = pack.tutorial;
-    m_levelFiles = pack.levels;
-    m_backgrounds = pack.backgrounds;
-    m_soundtracks = pack.soundtracks;
+    if (!game) return false;
+    // A level that does not load with the game's tiles is left out of the pack.
+    const CPack::FLevelCheck loads = [this](Norv::CFile& file) {
+        CLevel probe(*this, false);
+        return probe.Load(file, GetTileSprites(), GetGameSprites());
+    };
+    const bool loaded = m_pack.Load(game->GetLevelsDrive(), name.View(), loads);
     m_watched.assign(static_cast<size_t>(GetPackLevelCount()), false);
-    return true;
+    return loaded;
 }
 
 // ---------------------------------------------------------------------------- music and pointer

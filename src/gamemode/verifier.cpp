@@ -14,7 +14,7 @@
 #include "gamemode/game_mode.h"
 #include "gamemode/game_resources.h"
 #include "platform/host_folders.h"
-#include "gamemode/game_pack.h"
+#include "puzzle/pack.h"
 
 namespace Bounzel {
 
@@ -71,11 +71,6 @@ bool ReadDemoFile(const std::string& path, CDemo& demo, Norv::CString& level, bo
         return false;
     }
     return ReadAnyDemo(std::move(file), demo, level, hasLevel);
-}
-
-std::string StemOf(const std::string& name) {
-    const size_t dot = name.find('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -243,69 +238,67 @@ int VerifyPack(const CVerifier& verifier, const std::string& folder, const SVeri
                std::ostream& out) {
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::string parent = FolderOf(path);
     const std::string name = FileNameOf(path);
-    Norv::CDiskDrive packs(Norv::CString(FolderOf(path) + "/"));
-    SLevelPack pack;
-    if (!ReadLevelPack(packs, Norv::CString(name), pack)) {
+    Norv::CDiskDrive packs(Norv::CString(parent + "/"));
+    CPack pack;
+    if (!pack.Load(packs, name)) {
         out << name << ": not a level pack\n";
         return 2;
     }
-    const size_t count = std::min<size_t>(pack.levels.GetSize(), CGameMode::kLevelsPerPack);
-    if (count == 0) {
+    if (pack.GetLevelCount() == 0) {
         out << name << ": no levels\n";
         return 1;
     }
+    // Paths of the pack are the levels drive's ("/<pack>/..."); the drive is the parent.
+    auto host = [&](const Norv::CString& packPath) { return parent + packPath.ToStdString(); };
+    auto exists = [&](const Norv::CString& packPath) {
+        return !packPath.IsEmpty() && HostPathInfo(host(packPath)).kind == EHostPathKind::kFile;
+    };
+    auto inPack = [&](const Norv::CString& packPath) { return packPath.ToStdString().substr(name.size() + 2); };
     bool allWon = true;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string levelFile = pack.levels[i].ToStdString();
+    for (int i = 0; i < pack.GetLevelCount(); ++i) {
+        const std::string levelFile = pack.GetLevelFiles()[static_cast<size_t>(i)].ToStdString();
         Norv::CString bytes;
-        if (!ReadHostFile(path + "/" + levelFile, bytes, CLevel::kMaxFileBytes)) {
+        if (!ReadHostFile(host(pack.GetLevelPath(i)), bytes, CLevel::kMaxFileBytes)) {
             out << levelFile << ": cannot be read\n";
             allWon = false;
             continue;
         }
-        const std::string stem = StemOf(levelFile);
         struct SProof {
             const char* kind;
-            std::string file;
+            Norv::CString path;
             bool kid;
         };
         std::vector<SProof> proofs;
-        const std::string normal = "proofs/" + stem + ".bzdemo";
-        const std::string beside = stem + ".bzdemo";
-        bool haveNormal = false;
-        if (HostPathInfo(path + "/" + normal).kind == EHostPathKind::kFile) {
-            proofs.push_back({"normal", normal, false});
-            haveNormal = true;
-        }
-        if (pack.tutorial && HostPathInfo(path + "/" + beside).kind == EHostPathKind::kFile) {
-            proofs.push_back({"normal", beside, false});
-            haveNormal = true;
-        }
-        const std::string kidProof = "proofs/" + stem + ".kid.bzdemo";
-        const bool haveKid = HostPathInfo(path + "/" + kidProof).kind == EHostPathKind::kFile;
-        if (haveKid) proofs.push_back({"kid", kidProof, true});
-        if (!haveNormal) {
-            out << levelFile << " normal: no proof (" << normal << ")\n";
+        // A tutorial level's demonstration proves it as well as its proof does.
+        for (const Norv::CString& normal : {pack.GetProofPath(i, false),
+                                            pack.IsTutorial() ? pack.GetDemoPath(i) : Norv::CString()})
+            if (exists(normal)) proofs.push_back({"normal", normal, false});
+        if (proofs.empty()) {
+            out << levelFile << " normal: no proof (" << inPack(pack.GetProofPath(i, false)) << ")\n";
             allWon = false;
         }
-        if (!haveKid) {
-            out << levelFile << " kid: no proof (" << kidProof << ")\n";
+        if (exists(pack.GetProofPath(i, true))) {
+            proofs.push_back({"kid", pack.GetProofPath(i, true), true});
+        } else {
+            out << levelFile << " kid: no proof (" << inPack(pack.GetProofPath(i, true)) << ")\n";
             allWon = false;
         }
         for (const SProof& proof : proofs) {
             CDemo demo;
             Norv::CString ignoredLevel;
             bool hasLevel = false;
-            if (!ReadDemoFile(path + "/" + proof.file, demo, ignoredLevel, hasLevel)) {
-                out << levelFile << " " << proof.kind << " " << proof.file << ": unreadable\n";
+            const std::string shown = inPack(proof.path);
+            if (!ReadDemoFile(host(proof.path), demo, ignoredLevel, hasLevel)) {
+                out << levelFile << " " << proof.kind << " " << shown << ": unreadable\n";
                 allWon = false;
                 continue;
             }
             const SVerifyResult result =
                 verifier.Verify(Norv::CString(levelFile), bytes, demo, proof.kid, command.ticks);
             const std::string report = result.Report();
-            out << levelFile << " " << proof.kind << " " << proof.file << ": " << report.substr(0, report.find('\n'))
+            out << levelFile << " " << proof.kind << " " << shown << ": " << report.substr(0, report.find('\n'))
                 << " (hash " << result.hash << ")\n";
             allWon = allWon && result.outcome == SVerifyResult::kComplete;
         }

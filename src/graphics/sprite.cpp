@@ -68,8 +68,8 @@ int CSprite::NaturalCompare(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-Norv::CArray<Norv::CString> CSprite::SplitWords(std::string_view text) {
-    Norv::CArray<Norv::CString> words;
+std::vector<Norv::CString> CSprite::SplitWords(std::string_view text) {
+    std::vector<Norv::CString> words;
     std::string word;
     bool inWord = false, quoted = false;
     for (char c : text) {
@@ -77,7 +77,7 @@ Norv::CArray<Norv::CString> CSprite::SplitWords(std::string_view text) {
             quoted = !quoted;
             inWord = true;
         } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
-            if (inWord) words.Add(Norv::CString(word));
+            if (inWord) words.emplace_back(Norv::CString(word));
             word.clear();
             inWord = false;
         } else {
@@ -85,7 +85,7 @@ Norv::CArray<Norv::CString> CSprite::SplitWords(std::string_view text) {
             inWord = true;
         }
     }
-    if (inWord) words.Add(Norv::CString(word));
+    if (inWord) words.emplace_back(Norv::CString(word));
     return words;
 }
 
@@ -417,9 +417,9 @@ bool CSprite::Load(Norv::CDrive& drive, const Norv::CString& folder) {
                 length = 0.0;
             }
             sequence.length = static_cast<float>(length);
-            for (int f = sequence.firstFrame; f <= sequence.lastFrame; ++f) sequence.frameList.Add(f);
+            for (int f = sequence.firstFrame; f <= sequence.lastFrame; ++f) sequence.frameList.push_back(f);
             if (sequence.loop == kLoopBounce)
-                for (int f = sequence.lastFrame; f >= sequence.firstFrame + 1; --f) sequence.frameList.Add(f);
+                for (int f = sequence.lastFrame; f >= sequence.firstFrame + 1; --f) sequence.frameList.push_back(f);
             const int count = sequence.GetFrameCount();
             const int divisor = sequence.loop == kLoopBounce ? 2 * count : count;
             sequence.secondsPerFrame = divisor > 0 ? static_cast<float>(length / divisor) : 0.0f;

@@ -36,7 +36,7 @@ public:
         ELoop loop = kLoopNone;
         float length = 0.0f;          // seconds for one pass of the frame list
         float secondsPerFrame = 0.0f;
-        Norv::CArray<int> frameList;  // frame indices in play order
+        std::vector<int> frameList;  // frame indices in play order
         int GetFrameCount() const { return lastFrame - firstFrame + 1; }
     };
 
@@ -84,7 +84,7 @@ public:
     // Frame file order: runs of digits by value, other text without regard to case.
     static int NaturalCompare(std::string_view a, std::string_view b);
     // The "fx" list as words: split at white space, double quotes group.
-    static Norv::CArray<Norv::CString> SplitWords(std::string_view text);
+    static std::vector<Norv::CString> SplitWords(std::string_view text);
     // Applies the "fx" list to one frame image.
     static void ApplyFx(Norv::CImage& image, const Norv::CArray<int>& fx);
     // Builds the n x n shifted copies of a frame (and their masks). premultiplied: the

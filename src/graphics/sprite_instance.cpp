@@ -31,8 +31,8 @@ const CSprite::CSequence* CSpriteInstance::Sequence() const {
 
 int CSpriteInstance::EntryAt(double time) const {
     const CSprite::CSequence* s = Sequence();
-    if (!s || s->frameList.IsEmpty()) return -1;
-    const int entries = s->frameList.GetCount();
+    if (!s || s->frameList.empty()) return -1;
+    const int entries = static_cast<int>(s->frameList.size());
     const double length = s->length;
     if (s->GetFrameCount() > 1 && s->loop != CSprite::kLoopNone && !m_frozen && length > 0.0) {
         double t = time - m_startTime + m_timeOffset;
@@ -48,7 +48,7 @@ int CSpriteInstance::EntryAt(double time) const {
 
 int CSpriteInstance::FrameOfEntry(int entry) const {
     const CSprite::CSequence* s = Sequence();
-    if (!s || entry < 0 || entry >= s->frameList.GetCount()) return -1;
+    if (!s || entry < 0 || entry >= static_cast<int>(s->frameList.size())) return -1;
     return s->frameList[static_cast<size_t>(entry)];
 }
 
@@ -56,14 +56,14 @@ int CSpriteInstance::FrameAt(double time) const { return FrameOfEntry(EntryAt(ti
 
 int CSpriteInstance::Advance() {
     const CSprite::CSequence* s = Sequence();
-    const int entries = s && !s->frameList.IsEmpty() ? s->frameList.GetCount() : 1;
+    const int entries = s && !s->frameList.empty() ? static_cast<int>(s->frameList.size()) : 1;
     m_position = (m_position + 1) % entries;
     return m_position == 0 ? 1 : 0;
 }
 
 void CSpriteInstance::Freeze(float value) {
     const CSprite::CSequence* s = Sequence();
-    const int entries = s ? s->frameList.GetCount() : 0;
+    const int entries = s ? static_cast<int>(s->frameList.size()) : 0;
     double v = value;
     if (!(v >= 0.0)) v = 0.0;
     int entry = static_cast<int>(std::floor(entries * (v > 1.0 ? 1.0 : v)));

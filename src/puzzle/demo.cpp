@@ -20,7 +20,7 @@ Norv::CString NameOf(std::string_view name) { return name.empty() ? Norv::CStrin
 }  // namespace
 
 void CDemo::Clear() {
-    m_records.Clear();
+    m_records.clear();
     m_next = 0;
 }
 
@@ -73,7 +73,7 @@ bool CDemo::Read(const void* data, size_t size, std::string_view givenName) {
     // A recorded game only ever holds the four actions and pointers on the screen. Any
     // other record is damage: its pointer is held on the screen and it does nothing.
     size_t unknownActions = 0, offScreen = 0, firstUnknown = 0, firstOff = 0;
-    m_records.Reserve(count);
+    m_records.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = bytes + kSeedBytes + i * kRecordBytes;
         SDemoRecord r;
@@ -90,7 +90,7 @@ bool CDemo::Read(const void* data, size_t size, std::string_view givenName) {
             r.y = std::min<uint16_t>(r.y, kScreenHeight - 1);
             r.action = SDemoRecord::kNone;
         }
-        m_records.Add(r);
+        m_records.push_back(r);
     }
     if (unknownActions)
         Log(Norv::CString::Formatted(
@@ -106,7 +106,7 @@ bool CDemo::Read(const void* data, size_t size, std::string_view givenName) {
 
 std::vector<uint8_t> CDemo::GetBytes() const {
     std::vector<uint8_t> out;
-    out.reserve(kSeedBytes + m_records.GetSize() * kRecordBytes);
+    out.reserve(kSeedBytes + m_records.size() * kRecordBytes);
     auto put16 = [&](uint16_t v) {
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));

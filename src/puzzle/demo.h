@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/containers.h"
 #include "foundation/file.h"
 #include "foundation/string.h"
 
@@ -55,22 +54,22 @@ public:
 
     uint32_t GetSeed() const { return m_seed; }
     void SetSeed(uint32_t seed) { m_seed = seed; }
-    const Norv::CArray<SDemoRecord>& GetRecords() const { return m_records; }
-    size_t GetCount() const { return m_records.GetSize(); }
+    const std::vector<SDemoRecord>& GetRecords() const { return m_records; }
+    size_t GetCount() const { return m_records.size(); }
     // Recording: appends the sample of the next tick.
-    void Add(const SDemoRecord& record) { m_records.Add(record); }
+    void Add(const SDemoRecord& record) { m_records.push_back(record); }
     // Forgets every record and starts again from the first (the seed stays).
     void Clear();
 
     // Playback: the record of the next tick; false once every record was played.
     bool Next(SDemoRecord& out);
-    bool IsExhausted() const { return m_next >= m_records.GetSize(); }
+    bool IsExhausted() const { return m_next >= m_records.size(); }
     size_t GetPosition() const { return m_next; }
     void Rewind() { m_next = 0; }
 
 private:
     uint32_t m_seed = 0;
-    Norv::CArray<SDemoRecord> m_records;
+    std::vector<SDemoRecord> m_records;
     size_t m_next = 0;
 };
 

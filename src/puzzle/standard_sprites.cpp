@@ -14,6 +14,10 @@ std::unique_ptr<CHeadlessSprites> MakeStandardTiles() {
     s->AddTile("mirror a", "mirrora", 0, 2);
     s->AddTile("mirror b", "mirrorb", 0, 2);
     s->AddTile("pill50", "pill", 50);
+    // The names the generated tile set adds, so shipped levels load headless too.
+    for (const char* block : {"block1", "block2", "block3", "block4", "block5", "block6"}) s->AddTile(block, "block");
+    s->AddTile("fixed mirror a", "fixedmirrora");
+    s->AddTile("fixed mirror b", "fixedmirrorb");
     s->Add("ball", "");
     return s;
 }

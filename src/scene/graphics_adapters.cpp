@@ -17,7 +17,7 @@ CSpriteAdapter::CSpriteAdapter(CSpriteRef sprite)
 
 int CSpriteAdapter::GetFrameCount() const {
     const CSprite::CSequence* s = m_sprite->GetSequence(0);
-    return s && s->frameList.GetCount() > 0 ? static_cast<int>(s->frameList.GetCount()) : 1;
+    return s && !s->frameList.empty() ? static_cast<int>(s->frameList.size()) : 1;
 }
 
 int CSpriteAdapter::AlphaAt(int x, int y, double time) const {

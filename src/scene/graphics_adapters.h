@@ -79,9 +79,7 @@ public:
     // A font that loaded no glyph keeps the loader's starting values (-1000 and 10000),
     // which would throw every layout off the screen: it has no height.
     int GetHeight() const override { return m_font.GetLargestHeight() > 0 ? m_font.GetLargestHeight() : 0; }
-    int GetSmallestYOffset() const override {
-        return m_font.GetLargestHeight() > 0 ? m_font.GetSmallestYOffset() : 0;
-    }
+    int GetSmallestYOffset() const override { return m_font.GetLargestHeight() > 0 ? m_font.GetSmallestYOffset() : 0; }
     const Plimb::CFont& GetFont() const { return m_font; }
 
 private:

@@ -31,7 +31,7 @@ bool CSoundtrackManager::Play(std::unique_ptr<Norv::CFile> file, bool loop) {
     double now = GetTime();
     for (CTrack& track : m_tracks)
         if (!track.fading) StartFade(track, now);
-    CTrack& track = m_tracks.AddTail(CTrack());
+    CTrack& track = m_tracks.emplace_back();
     track.startTime = now;
     track.name = file->GetPath();
     m_currentName = file->GetPath();
@@ -40,8 +40,8 @@ bool CSoundtrackManager::Play(std::unique_ptr<Norv::CFile> file, bool loop) {
 }
 
 bool CSoundtrackManager::IsCurrentLive() {
-    if (m_tracks.IsEmpty()) return false;
-    CTrack& last = m_tracks.GetTail();
+    if (m_tracks.empty()) return false;
+    CTrack& last = m_tracks.back();
     if (last.fading || last.name != m_currentName) return false;
     // A silent track (sound off, or music that would not open) counts as playing.
     CAudioMixer* mixer = GetSoundState().GetMixer();
@@ -104,7 +104,7 @@ void CSoundtrackManager::StopAll(bool fade) {
         return;
     }
     for (CTrack& track : m_tracks) RemoveTrack(track);
-    m_tracks.Clear();
+    m_tracks.clear();
 }
 
 void CSoundtrackManager::PauseAll() {
@@ -130,7 +130,7 @@ void CSoundtrackManager::Update() {
         SetTrackVolume(track, factor);
         if (track.fading && p > 1.0) {
             RemoveTrack(track);
-            it = m_tracks.Remove(it);
+            it = m_tracks.erase(it);
         } else {
             ++it;
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <list>
 #include <vector>
 
 #include "foundation/containers.h"
@@ -56,7 +57,7 @@ public:
     void Update();
 
     const Norv::CString& GetCurrentName() const { return m_currentName; }
-    const Norv::CList<CTrack>& GetTracks() const { return m_tracks; }
+    const std::list<CTrack>& GetTracks() const { return m_tracks; }
 
     // Seconds on the game clock. Until the application installs its clock the manager
     // reads the host's monotonic clock; tests install a clock they drive by hand.
@@ -72,7 +73,7 @@ private:
     void SetTrackVolume(CTrack& track, float factor);
     void RemoveTrack(CTrack& track);
 
-    Norv::CList<CTrack> m_tracks;
+    std::list<CTrack> m_tracks;
     Norv::CString m_currentName;
     std::function<double()> m_time;
 };

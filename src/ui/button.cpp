@@ -4,7 +4,8 @@
 
 namespace Bounzel {
 
-CButton::CButton(CEntityManager& manager, const Norv::CHandle& target) : CGameEntity(manager, kDepth), m_target(target) {}
+CButton::CButton(CEntityManager& manager, const Norv::CHandle& target)
+    : CGameEntity(manager, kDepth), m_target(target) {}
 
 bool CButton::Contains(int, int) const { return false; }
 

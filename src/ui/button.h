@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "foundation/image.h"
 #include "foundation/message.h"
 #include "foundation/string.h"
 #include "scene/entity_manager.h"
@@ -105,6 +106,11 @@ class CSliderMsg : public CButtonMessage {
 public:
     using CButtonMessage::CButtonMessage;
 };
+
+// Whether a point lies in a rectangle, its edges included.
+inline bool ContainsPoint(const Norv::SRect& r, int x, int y) {
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 // The pan of an interface sound made at a horizontal pixel, as the entity host takes it
 // (PanAt): the pointer's x for hover and press, the middle of the screen for "error".

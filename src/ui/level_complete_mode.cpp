@@ -7,12 +7,10 @@
 #include "graphics/sprite.h"
 #include "sound/soundtrack_manager.h"
 #include "ui/message_lines.h"
-#include "ui/pointer.h"
 
 namespace Bounzel {
 
 namespace {
-constexpr int kPointerDepth = 11;
 
 CSpriteRef LoadPicture(std::string_view name) {
     CGame* game = GetGame();
@@ -22,10 +20,10 @@ CSpriteRef LoadPicture(std::string_view name) {
 }  // namespace
 
 CLevelCompleteMode::CLevelCompleteMode(const Norv::CImage& screen, std::string_view spriteName, float fall)
-    : m_picture(std::make_unique<CSpriteAdapter>(LoadPicture(spriteName))), m_pointer(MakePointerSprite()) {
+    : m_picture(std::make_unique<CSpriteAdapter>(LoadPicture(spriteName))) {
     if (!Plimb::FrostedCopy(screen, m_backdrop))
         Norv::LogLine("CLevelCompleteMode: no picture of the screen to show behind the message");
-    m_falling = new CFallingEntity(m_entities, m_picture.get(), fall);
+    m_falling = new CFallingEntity(m_scene.Entities(), m_picture.get(), fall);
 }
 
 CLevelCompleteMode::~CLevelCompleteMode() {
@@ -38,12 +36,12 @@ CLevelCompleteMode::~CLevelCompleteMode() {
     m_nextMode->End();
 }
 
-void CLevelCompleteMode::AddLine(std::string_view text) { m_lines.Add(Norv::CString(text)); }
+void CLevelCompleteMode::AddLine(std::string_view text) { m_lines.emplace_back(text); }
 
 void CLevelCompleteMode::Start() {
     if (m_started) return;
     m_started = true;
-    new CMouseCursorEntity(m_entities, m_pointer.get(), kPointerDepth);
+    m_scene.AddPointer();
     if (m_jingle) GetSoundtrackManager().Play(std::move(m_jingle), false);
 }
 
@@ -51,9 +49,9 @@ bool CLevelCompleteMode::Tick(double time) {
     if (m_done) return false;
     if (!m_linesShown && GetGameClock().GetTicks() >= kLinesTick) {
         m_linesShown = true;
-        ShowMessageLines(m_entities, m_fonts.Game(), m_lines, 40.9f, 40.5f);
+        ShowMessageLines(m_scene.Entities(), m_scene.Fonts().Game(), m_lines, 40.9f, 40.5f);
     }
-    m_entities.UpdateAll(time);
+    m_scene.Entities().UpdateAll(time);
     const CGame* game = GetGame();
     if (time >= kDuration || (time >= kEarliestClick && game && game->IsButtonReleased(1))) {
         m_done = true;
@@ -88,7 +86,7 @@ void CLevelCompleteMode::Finish() {
 void CLevelCompleteMode::Draw(Norv::CImage& image) {
     if (m_backdrop.HasPixels()) image.CopyToPosition(m_backdrop, 0, 0);
     CFrameCanvas canvas(image);
-    m_entities.DrawAll(canvas);
+    m_scene.Entities().DrawAll(canvas);
 }
 
 }  // namespace Bounzel

@@ -10,16 +10,15 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/mode.h"
-#include "foundation/containers.h"
 #include "foundation/file.h"
 #include "foundation/image.h"
 #include "foundation/string.h"
 #include "scene/effects.h"
-#include "scene/game_entity_host.h"
 #include "scene/graphics_adapters.h"
-#include "ui/game_fonts.h"
+#include "ui/screen_scene.h"
 
 namespace Bounzel {
 
@@ -40,7 +39,7 @@ public:
     ~CLevelCompleteMode() override;
 
     void AddLine(std::string_view text);
-    const Norv::CArray<Norv::CString>& GetLines() const { return m_lines; }
+    const std::vector<Norv::CString>& GetLines() const { return m_lines; }
     // Music played once when the screen starts (the soundtrack manager takes it).
     void SetJingle(std::unique_ptr<Norv::CFile> jingle) { m_jingle = std::move(jingle); }
     // The mode that follows this screen: with replaceAll it replaces the whole stack (Set),
@@ -55,7 +54,7 @@ public:
     void SetBusyOnEnd(bool busy) { m_busyOnEnd = busy; }
     bool IsDone() const { return m_done; }
     const Norv::CImage& GetBackdrop() const { return m_backdrop; }
-    CEntityManager& GetEntities() { return m_entities; }
+    CEntityManager& GetEntities() { return m_scene.Entities(); }
     CFallingEntity* GetFallingPicture() const { return m_falling; }
 
     void Start() override;
@@ -68,13 +67,11 @@ private:
     void Finish();
 
     Norv::CImage m_backdrop;
-    CGameEntityHost m_host;
-    CEntityManager m_entities{m_host};
-    CGameFonts m_fonts;
+    // The falling picture is drawn by an entity of the scene, so it outlives the scene.
     std::unique_ptr<CSpriteAdapter> m_picture;
-    std::unique_ptr<CSpriteAdapter> m_pointer;
+    CScreenScene m_scene;
     CFallingEntity* m_falling = nullptr;
-    Norv::CArray<Norv::CString> m_lines;
+    std::vector<Norv::CString> m_lines;
     std::unique_ptr<Norv::CFile> m_jingle;
     CMode* m_nextMode = nullptr;
     bool m_handedOver = false;

@@ -3,26 +3,27 @@
 #include "app/game.h"
 #include "foundation/output_stream.h"
 #include "scene/effects.h"
-#include "ui/pointer.h"
+#include "scene/graphics_adapters.h"
 
 namespace Bounzel {
 
 namespace {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-constexpr int kPointerDepth = 11;
 }  // namespace
 
-CMenuMode::CMenuMode() : m_pointer(MakePointerSprite()) {
+CMenuMode::CMenuMode() {
     if (m_backdrop.Create(kScreenWidth, kScreenHeight, Norv::BGRA_8888)) m_backdrop.Clear(Norv::CColour(0, 0, 0, 255));
 }
 
 CMenuMode::~CMenuMode() = default;
 
-void CMenuMode::AddLabel(std::string_view text) { m_entries.Add(CButtonDef{Norv::CString(text), -1, CButtonDef::kLabel}); }
+void CMenuMode::AddLabel(std::string_view text) {
+    m_entries.push_back(CButtonDef{Norv::CString(text), -1, CButtonDef::kLabel});
+}
 
 void CMenuMode::AddButton(std::string_view text, int id) {
-    m_entries.Add(CButtonDef{Norv::CString(text), id, CButtonDef::kButton});
+    m_entries.push_back(CButtonDef{Norv::CString(text), id, CButtonDef::kButton});
 }
 
 CTextButton* CMenuMode::FindButton(int id) {
@@ -33,21 +34,21 @@ CTextButton* CMenuMode::FindButton(int id) {
 
 void CMenuMode::Start() {
     // A menu pushed a second time is laid out afresh.
-    m_entities.Clear();
+    m_scene.Entities().Clear();
     m_buttons = CButtonGroup();
 
-    const IFont* font = m_fonts.Game();
+    const IFont* font = m_scene.Fonts().Game();
     const int height = font->GetHeight();
     const int spacing = m_rowSpacing == -1 ? height : m_rowSpacing;
     const int top = m_title.IsEmpty() ? 0 : kTitleSpace;
-    const int count = static_cast<int>(m_entries.GetSize());
+    const int count = static_cast<int>(m_entries.size());
     int y = (kScreenHeight - top - (count - 1) * spacing) / 2 + top + height / 2;
     for (const CButtonDef& entry : m_entries) {
         const int x = (kScreenWidth - font->GetTextWidth(entry.text.View())) / 2;
         if (entry.kind == CButtonDef::kLabel) {
-            new CFloatingTextEntity(m_entities, font, entry.text, kWhite, x, y, -1.0f, 0.0f, false);
+            new CFloatingTextEntity(m_scene.Entities(), font, entry.text, kWhite, x, y, -1.0f, 0.0f, false);
         } else if (entry.kind == CButtonDef::kButton) {
-            auto* button = new CTextButton(m_entities, GetHandle(), font, x, y, entry.text.View(), kGreen);
+            auto* button = new CTextButton(m_scene.Entities(), GetHandle(), font, x, y, entry.text.View(), kGreen);
             button->SetId(entry.id);
             m_buttons.Add(button);
         } else {
@@ -55,7 +56,7 @@ void CMenuMode::Start() {
         }
         y += spacing;
     }
-    new CMouseCursorEntity(m_entities, m_pointer.get(), kPointerDepth);
+    m_scene.AddPointer();
 }
 
 bool CMenuMode::Tick(double time) {
@@ -64,7 +65,7 @@ bool CMenuMode::Tick(double time) {
         m_buttons.SetPressed(x, y, game->IsButtonDown(1));
         if (m_buttons.IsOverAny(x, y) && game->IsButtonReleased(1)) m_buttons.Click(x, y);
     }
-    m_entities.UpdateAll(time);
+    m_scene.Entities().UpdateAll(time);
     return true;
 }
 
@@ -73,12 +74,12 @@ void CMenuMode::Draw(Norv::CImage& image) {
     if (m_backdrop.HasPixels()) image.CopyToPosition(m_backdrop, 0, 0);
     CFrameCanvas canvas(image);
     if (!m_title.IsEmpty()) {
-        const IFont* title = m_fonts.Title();
+        const IFont* title = m_scene.Fonts().Title();
         const int width = SpacedTextWidth(*title, m_title.View(), kTitleSpacing);
         canvas.DrawSpacedText(*title, m_title.View(), (kScreenWidth - width) / 2, kTitleY, kWhite, 255, kBlendNormal,
                               kTitleSpacing);
     }
-    m_entities.DrawAll(canvas);
+    m_scene.Entities().DrawAll(canvas);
 }
 
 void CMenuMode::Redraw(Norv::CImage& image) {
@@ -109,22 +110,19 @@ uint32_t CMenuMode::OnMessage(Norv::CMessage& message) {
 }
 
 CMenuMode* AskQuestion(Norv::CMessageObject& owner, std::string_view question,
-                       const Norv::CArray<Norv::CString>& answers, int firstId) {
+                       const std::vector<Norv::CString>& answers, int firstId) {
     auto* menu = new CMenuMode();
     if (CGame* game = GetGame())
         if (CMode* top = game->GetTopMode()) top->Redraw(menu->GetBackdrop());
     menu->SetCallbackTarget(owner.GetHandle());
     menu->AddLabel(question);
-    for (size_t i = 0; i < answers.GetSize(); ++i) menu->AddButton(answers[i].View(), firstId + static_cast<int>(i));
+    for (size_t i = 0; i < answers.size(); ++i) menu->AddButton(answers[i].View(), firstId + static_cast<int>(i));
     menu->SetRowSpacing(CMenuMode::kQuestionRowSpacing);
     return menu;
 }
 
 CMenuMode* AskYesNo(Norv::CMessageObject& owner, std::string_view question, int firstId) {
-    Norv::CArray<Norv::CString> answers;
-    answers.Add(Norv::CString("Yes"));
-    answers.Add(Norv::CString("No"));
-    return AskQuestion(owner, question, answers, firstId);
+    return AskQuestion(owner, question, {Norv::CString("Yes"), Norv::CString("No")}, firstId);
 }
 
 }  // namespace Bounzel

@@ -9,18 +9,15 @@
 // menu's and its questions' buttons this way and decides what closes), otherwise a
 // subclass's OnButton gets the button. Escape closes the menu.
 
-#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/mode.h"
-#include "foundation/containers.h"
 #include "foundation/image.h"
 #include "foundation/message.h"
 #include "foundation/string.h"
-#include "scene/game_entity_host.h"
-#include "scene/graphics_adapters.h"
 #include "ui/button_group.h"
-#include "ui/game_fonts.h"
+#include "ui/screen_scene.h"
 #include "ui/text_button.h"
 
 namespace Bounzel {
@@ -29,7 +26,7 @@ namespace Bounzel {
 struct CButtonDef {
     enum EKind { kButton = 0, kLabel = 1 };
     Norv::CString text;
-    int32_t id = -1;     // labels carry -1
+    int32_t id = -1;         // labels carry -1
     int32_t kind = kButton;  // other kinds are skipped
 };
 
@@ -48,8 +45,8 @@ public:
     void AddLabel(std::string_view text);
     void AddButton(std::string_view text, int id);
     // Entries of any kind (a kind other than button or label is skipped in the layout).
-    void AddEntry(const CButtonDef& entry) { m_entries.Add(entry); }
-    const Norv::CFlexArray<CButtonDef>& GetEntries() const { return m_entries; }
+    void AddEntry(const CButtonDef& entry) { m_entries.push_back(entry); }
+    const std::vector<CButtonDef>& GetEntries() const { return m_entries; }
     // Shown at the top in the title font; empty for none.
     void SetTitle(std::string_view title) { m_title = Norv::CString(title); }
     const Norv::CString& GetTitle() const { return m_title; }
@@ -64,7 +61,7 @@ public:
     Norv::CImage& GetBackdrop() { return m_backdrop; }
 
     // ------------------------------------------------------------------ after Start
-    CEntityManager& GetEntities() { return m_entities; }
+    CEntityManager& GetEntities() { return m_scene.Entities(); }
     CButtonGroup& GetButtons() { return m_buttons; }
     // The button laid out for the entry with that id, or nullptr.
     CTextButton* FindButton(int id);
@@ -86,12 +83,9 @@ public:
 
 private:
     Norv::CImage m_backdrop;
-    CGameEntityHost m_host;
-    CEntityManager m_entities{m_host};
+    CScreenScene m_scene;
     CButtonGroup m_buttons;
-    CGameFonts m_fonts;
-    std::unique_ptr<CSpriteAdapter> m_pointer;
-    Norv::CFlexArray<CButtonDef> m_entries;
+    std::vector<CButtonDef> m_entries;
     int m_rowSpacing = -1;
     Norv::CString m_title;
     Norv::CHandle m_callbackTarget;
@@ -102,7 +96,7 @@ private:
 // 70 pixels apart, its buttons heard by the owner. The caller queues the push; the owner
 // closes it (SetFinished or a pop) when an answer comes.
 CMenuMode* AskQuestion(Norv::CMessageObject& owner, std::string_view question,
-                       const Norv::CArray<Norv::CString>& answers, int firstId);
+                       const std::vector<Norv::CString>& answers, int firstId);
 // "Yes" (firstId) and "No" (firstId + 1).
 CMenuMode* AskYesNo(Norv::CMessageObject& owner, std::string_view question, int firstId);
 

@@ -9,13 +9,13 @@ int MessageLineY(int lineHeight, size_t count, size_t index) {
            kMessageLineSpacing * static_cast<int>(index);
 }
 
-void ShowMessageLines(CEntityManager& entities, const IFont* font, const Norv::CArray<Norv::CString>& lines,
+void ShowMessageLines(CEntityManager& entities, const IFont* font, const std::vector<Norv::CString>& lines,
                       float totalTime, float fadeStart) {
     const int lineHeight = font ? font->GetLineHeight() : 0;
-    for (size_t i = 0; i < lines.GetSize(); ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         const int width = font ? font->GetTextWidth(lines[i].View()) : 0;
         new CFloatingTextEntity(entities, font, lines[i], kWhite, (640 - width) / 2,
-                                MessageLineY(lineHeight, lines.GetSize(), i), totalTime, fadeStart, true);
+                                MessageLineY(lineHeight, lines.size(), i), totalTime, fadeStart, true);
     }
 }
 

@@ -4,8 +4,8 @@
 // the middle of the screen.
 
 #include <cstddef>
+#include <vector>
 
-#include "foundation/containers.h"
 #include "foundation/string.h"
 #include "scene/entity_manager.h"
 #include "scene/sprite_view.h"
@@ -18,7 +18,7 @@ constexpr int kMessageLineSpacing = 50;
 int MessageLineY(int lineHeight, size_t count, size_t index);
 
 // One wave floating text per line, lasting totalTime seconds and fading from fadeStart.
-void ShowMessageLines(CEntityManager& entities, const IFont* font, const Norv::CArray<Norv::CString>& lines,
+void ShowMessageLines(CEntityManager& entities, const IFont* font, const std::vector<Norv::CString>& lines,
                       float totalTime, float fadeStart);
 
 }  // namespace Bounzel

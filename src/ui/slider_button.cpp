@@ -25,8 +25,7 @@ void CSliderButton::SetValue(double v) {
 
 bool CSliderButton::Contains(int x, int y) const {
     const int height = m_scale.sprite ? m_scale.sprite->GetHeight() : 0;
-    return x >= m_x - kReach && x <= m_x + GetScaleWidth() + kReach && y >= m_y - kReach &&
-           y <= m_y + height + kReach;
+    return x >= m_x - kReach && x <= m_x + GetScaleWidth() + kReach && y >= m_y - kReach && y <= m_y + height + kReach;
 }
 
 void CSliderButton::SetPressed(bool pressed, int x, int y) {
@@ -83,8 +82,7 @@ void CSliderButton::Draw(ICanvas& canvas) {
     if (m_font && m_labelAlpha > 0) {
         const std::string label = std::to_string(static_cast<int>(GetValue() * 100.0)) + "%";
         const int x = m_x + m_knobOffset - m_font->GetTextWidth(label) / 2;
-        canvas.DrawText(*m_font, label, x, m_y + scaleHeight + m_font->GetHeight(), kYellow, m_labelAlpha,
-                        kBlendAlpha);
+        canvas.DrawText(*m_font, label, x, m_y + scaleHeight + m_font->GetHeight(), kYellow, m_labelAlpha, kBlendAlpha);
     }
 }
 

@@ -19,8 +19,7 @@ public:
     static constexpr int kReach = 20;
 
     // (x, y) is the scale's top-left corner. The sprites must outlive the slider.
-    CSliderButton(CEntityManager& manager, const Norv::CHandle& target, int x, int y, ISprite* scale,
-                  ISprite* knob);
+    CSliderButton(CEntityManager& manager, const Norv::CHandle& target, int x, int y, ISprite* scale, ISprite* knob);
 
     // 0 .. 1, the knob's offset over the scale's width.
     double GetValue() const;

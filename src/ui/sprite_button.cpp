@@ -12,18 +12,16 @@ constexpr int kMaskThreshold = 10;
 CSpriteButton::CSpriteButton(CEntityManager& manager, const Norv::CHandle& target, ISprite* sprite, int x, int y)
     : CButton(manager, target), m_view(sprite), m_x(x), m_y(y) {
     if (sprite) {
-        m_left = x - sprite->GetOffsetX();
-        m_top = y - sprite->GetOffsetY();
-        m_right = m_left + sprite->GetWidth();
-        m_bottom = m_top + sprite->GetHeight();
+        const int left = x - sprite->GetOffsetX(), top = y - sprite->GetOffsetY();
+        m_rect = Norv::SRect(left, top, left + sprite->GetWidth(), top + sprite->GetHeight());
     }
 }
 
 bool CSpriteButton::Contains(int x, int y) const {
     if (!m_view.sprite) return false;
-    if (x < m_left - m_hitMargin || x > m_right + m_hitMargin || y < m_top - m_hitMargin ||
-        y > m_bottom + m_hitMargin)
-        return false;
+    const Norv::SRect grown(m_rect.left - m_hitMargin, m_rect.top - m_hitMargin, m_rect.right + m_hitMargin,
+                            m_rect.bottom + m_hitMargin);
+    if (!ContainsPoint(grown, x, y)) return false;
     return !m_maskHitTest || m_view.sprite->AlphaAt(x - m_x, y - m_y, 0.0) > kMaskThreshold;
 }
 
@@ -72,8 +70,8 @@ void CLevelButton::Draw(ICanvas& canvas) {
     const bool over = enabled && IsMouseOver();
     const int d = over && IsPressed() ? 1 : 0;
     const std::string_view label = m_label.View();
-    const int x = GetLeft() + 15 - m_font->GetTextWidth(label) / 2 - 1 + d;
-    const int y = GetTop() + 15 + m_font->GetHeight() / 2 - 1 + (enabled ? 0 : 1) + d;
+    const int x = GetRect().left + 15 - m_font->GetTextWidth(label) / 2 - 1 + d;
+    const int y = GetRect().top + 15 + m_font->GetHeight() / 2 - 1 + (enabled ? 0 : 1) + d;
     if (enabled) canvas.DrawText(*m_font, label, x, y - 6, kWhite, 255, kBlendAlpha);
     canvas.DrawText(*m_font, label, x + 1, y - 5, over ? kRed : kBlack, enabled ? 190 : 80, kBlendAlpha);
 }

@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "foundation/image.h"
 #include "foundation/string.h"
 #include "scene/sprite_view.h"
 #include "ui/button.h"
@@ -23,11 +24,9 @@ public:
 
     int GetX() const { return m_x; }
     int GetY() const { return m_y; }
-    // The sprite's rectangle on screen (inclusive), before the hit margin.
-    int GetLeft() const { return m_left; }
-    int GetTop() const { return m_top; }
-    int GetRight() const { return m_right; }
-    int GetBottom() const { return m_bottom; }
+    // The sprite's rectangle on screen (inclusive, a pixel wider and higher than the
+    // sprite), before the hit margin.
+    const Norv::SRect& GetRect() const { return m_rect; }
     void SetHitMargin(int margin) { m_hitMargin = margin; }
     // Only points where the sprite's coverage exceeds 10 count.
     void SetMaskHitTest(bool on) { m_maskHitTest = on; }
@@ -46,7 +45,7 @@ protected:
 private:
     CSpriteView m_view;
     int m_x, m_y;
-    int m_left = 0, m_top = 0, m_right = -1, m_bottom = -1;
+    Norv::SRect m_rect;
     int m_hitMargin = 0;
     bool m_maskHitTest = false;
     int m_hoverFrame = 0;
@@ -54,8 +53,8 @@ private:
 
 class CLevelButton : public CSpriteButton {
 public:
-    CLevelButton(CEntityManager& manager, const Norv::CHandle& target, ISprite* sprite, int x, int y,
-                 const IFont* font, std::string_view label);
+    CLevelButton(CEntityManager& manager, const Norv::CHandle& target, ISprite* sprite, int x, int y, const IFont* font,
+                 std::string_view label);
 
     const Norv::CString& GetLabel() const { return m_label; }
     // The level (or whatever) the button stands for; 0 until set.

@@ -42,13 +42,11 @@ void CTextButton::TruncateToWidth(int maxWidth) {
 void CTextButton::Measure(int margin) {
     const int height = m_font ? m_font->GetHeight() : 0;
     const int top = m_font ? m_font->GetSmallestYOffset() : 0;
-    m_left = m_x - margin;
-    m_right = m_x + Width(m_text.View()) + margin;
-    m_top = m_y + top - margin;
-    m_bottom = m_y + height + top + margin;
+    m_rect =
+        Norv::SRect(m_x - margin, m_y + top - margin, m_x + Width(m_text.View()) + margin, m_y + height + top + margin);
 }
 
-bool CTextButton::Contains(int x, int y) const { return x >= m_left && x <= m_right && y >= m_top && y <= m_bottom; }
+bool CTextButton::Contains(int x, int y) const { return ContainsPoint(m_rect, x, y); }
 
 void CTextButton::Update(double) { m_alpha = std::min(255, m_alpha + 10); }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/image.h"
 #include "foundation/string.h"
 #include "scene/sprite_view.h"
 #include "ui/button.h"
@@ -43,10 +44,8 @@ public:
 
     int GetX() const { return m_x; }
     int GetY() const { return m_y; }
-    int GetLeft() const { return m_left; }
-    int GetTop() const { return m_top; }
-    int GetRight() const { return m_right; }
-    int GetBottom() const { return m_bottom; }
+    // The rectangle the button answers to (inclusive).
+    const Norv::SRect& GetRect() const { return m_rect; }
     uint32_t GetColour() const { return m_colour; }
     void SetColour(uint32_t colour) { m_colour = colour; }
     int GetAlpha() const { return m_alpha; }
@@ -64,7 +63,7 @@ private:
     const IFont* m_font;
     int m_x, m_y;
     Norv::CString m_fullText, m_text;
-    int m_left = 0, m_top = 0, m_right = -1, m_bottom = -1;  // inclusive
+    Norv::SRect m_rect;
     uint32_t m_colour;
     int m_alpha = 255;
 };

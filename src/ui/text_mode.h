@@ -3,16 +3,13 @@
 // "Easy huh?"), shown for five seconds or until the player clicks, then gone: the game
 // below resumes. The game mode composes the lines and pushes the mode.
 
-#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/mode.h"
-#include "foundation/containers.h"
 #include "foundation/image.h"
 #include "foundation/string.h"
-#include "scene/game_entity_host.h"
-#include "scene/graphics_adapters.h"
-#include "ui/game_fonts.h"
+#include "ui/screen_scene.h"
 
 namespace Bounzel {
 
@@ -27,9 +24,9 @@ public:
 
     // Appends a line; lines added after Start are not shown.
     void AddLine(std::string_view text);
-    const Norv::CArray<Norv::CString>& GetLines() const { return m_lines; }
+    const std::vector<Norv::CString>& GetLines() const { return m_lines; }
     const Norv::CImage& GetBackdrop() const { return m_backdrop; }
-    CEntityManager& GetEntities() { return m_entities; }
+    CEntityManager& GetEntities() { return m_scene.Entities(); }
 
     void Start() override;
     // Ends at five seconds, or at a click half a second or more in.
@@ -40,11 +37,8 @@ public:
 
 private:
     Norv::CImage m_backdrop;
-    CGameEntityHost m_host;
-    CEntityManager m_entities{m_host};
-    CGameFonts m_fonts;
-    std::unique_ptr<CSpriteAdapter> m_pointer;
-    Norv::CArray<Norv::CString> m_lines;
+    CScreenScene m_scene;
+    std::vector<Norv::CString> m_lines;
     bool m_started = false;
 };
 

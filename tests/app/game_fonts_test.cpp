@@ -82,8 +82,8 @@ TEST_F(GameFonts, ShowFpsDrawsTheFrameRateLineWithItsShadow) {
     const int width = 8 * SFontFixture::kAdvance + 1, height = top + SFontFixture::kHeight + 1;
     EXPECT_GT(Count(frame, width, height, Bright), 100);
     EXPECT_GT(Count(frame, width, height, Dark), 20);
-    EXPECT_TRUE(Bright(frame.GetPixel(0, top)));       // the text's top-left corner
-    EXPECT_TRUE(Dark(frame.GetPixel(6, top + 10)));    // the shadow's bottom-right, not under the text
+    EXPECT_TRUE(Bright(frame.GetPixel(0, top)));     // the text's top-left corner
+    EXPECT_TRUE(Dark(frame.GetPixel(6, top + 10)));  // the shadow's bottom-right, not under the text
     // Nothing anywhere else.
     EXPECT_EQ(Count(frame, 640, 480, Bright), Count(frame, width, height, Bright));
     EXPECT_EQ(Count(frame, 640, 480, Dark), Count(frame, width, height, Dark));

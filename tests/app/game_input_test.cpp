@@ -84,23 +84,23 @@ TEST_F(InputState, KeyTappedBetweenTicksIsOnlyInTheQueue) {
     input.KeyUp('x');
     Tick();
     EXPECT_FALSE(input.IsKeyPressed('x'));
-    ASSERT_EQ(input.GetKeyPresses().GetSize(), 1u);
-    EXPECT_EQ(input.GetKeyPresses().GetHead().key, 'x');
+    ASSERT_EQ(input.GetKeyPresses().size(), 1u);
+    EXPECT_EQ(input.GetKeyPresses().front().key, 'x');
 }
 
 TEST_F(InputState, KeyPressQueueKeepsOnlyTheNewestEntries) {
     const size_t limit = Bounzel::CInputState::kMaxKeyPresses;
     for (size_t i = 0; i < limit + 10; ++i) input.KeyDown(static_cast<int>('a' + i % 20));
-    EXPECT_EQ(input.GetKeyPresses().GetSize(), limit);
+    EXPECT_EQ(input.GetKeyPresses().size(), limit);
     // The ten oldest went: the queue now starts with the eleventh key.
-    EXPECT_EQ(input.GetKeyPresses().GetHead().key, 'a' + 10);
-    EXPECT_EQ(input.GetKeyPresses().GetTail().key, 'a' + (limit + 9) % 20);
+    EXPECT_EQ(input.GetKeyPresses().front().key, 'a' + 10);
+    EXPECT_EQ(input.GetKeyPresses().back().key, 'a' + (limit + 9) % 20);
 }
 
 TEST_F(InputState, UnknownKeysAndButtonsAreHarmless) {
     input.KeyDown(400);
     EXPECT_FALSE(input.IsKeyDown(400));
-    EXPECT_EQ(input.GetKeyPresses().GetSize(), 1u);  // typed all the same
+    EXPECT_EQ(input.GetKeyPresses().size(), 1u);  // typed all the same
     EXPECT_FALSE(input.IsKeyDown(-1));
     input.KeyUp(-5);
     for (int b : {-1, 0, 4, 99}) {
@@ -172,7 +172,7 @@ TEST_F(InputState, ResetLetsGoOfEverythingButThePointer) {
     input.Reset();
     EXPECT_FALSE(input.IsKeyDown('q'));
     EXPECT_FALSE(input.IsButtonDown(3));
-    EXPECT_TRUE(input.GetKeyPresses().IsEmpty());
+    EXPECT_TRUE(input.GetKeyPresses().empty());
     EXPECT_EQ(input.GetMouseX(), 30);
     EXPECT_EQ(input.GetMouseY(), 40);
 }
@@ -227,8 +227,8 @@ TEST_F(GameInput, EventsReachTheInputStateOnTheGameClock) {
     EXPECT_TRUE(game->IsKeyPressed('x'));
     EXPECT_TRUE(game->HandleEvent(KeyEvent(SDL_KEYUP, 'x')));
     EXPECT_FALSE(game->IsKeyDown('x'));
-    ASSERT_EQ(game->GetKeyPresses().GetSize(), 1u);
-    EXPECT_EQ(game->GetKeyPresses().GetHead().key, 'x');
+    ASSERT_EQ(game->GetKeyPresses().size(), 1u);
+    EXPECT_EQ(game->GetKeyPresses().front().key, 'x');
 
     EXPECT_TRUE(game->HandleEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, 3)));
     Tick();

@@ -19,7 +19,7 @@ TEST(CommandLine, OptionsDebugAndFiles) {
     SCommandLine c = Parse({"-mode", "game", "-depth", "16", "level.bzlevel"});
     EXPECT_EQ(c.options.GetString("mode"), "game");
     EXPECT_EQ(c.options.GetString("depth"), "16");
-    ASSERT_EQ(c.files.GetSize(), 1u);
+    ASSERT_EQ(c.files.size(), 1u);
     EXPECT_EQ(c.files[0], "level.bzlevel");
     EXPECT_FALSE(c.stayInFolder);
     EXPECT_EQ(c.options.GetKeyCount(), 2u);
@@ -37,7 +37,7 @@ TEST(CommandLine, EdgeCases) {
     // "DEBUG" is the flag on its own, a value after an option name.
     SCommandLine debug = Parse({"DEBUG", "a.bzlevel", "b.bzdemo"});
     EXPECT_TRUE(debug.stayInFolder);
-    EXPECT_EQ(debug.files.GetSize(), 2u);
+    EXPECT_EQ(debug.files.size(), 2u);
     SCommandLine value = Parse({"-mode", "DEBUG"});
     EXPECT_FALSE(value.stayInFolder);
     EXPECT_EQ(value.options.GetString("mode"), "DEBUG");

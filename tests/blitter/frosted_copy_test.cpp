@@ -22,7 +22,8 @@ TEST(FrostedCopy, WhiteScreenBecomesEvenGrey143) {
     EXPECT_EQ(frosted.GetFormat(), BGRA_8888);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            if (frosted.GetPixel(x, y) != 0xFF8F8F8Fu) FAIL() << "pixel " << x << "," << y << " is " << std::hex << frosted.GetPixel(x, y);
+            if (frosted.GetPixel(x, y) != 0xFF8F8F8Fu)
+                FAIL() << "pixel " << x << "," << y << " is " << std::hex << frosted.GetPixel(x, y);
 }
 
 TEST(FrostedCopy, BothRoutinesAgreeOnAScreenAndOtherFormatsAreConverted) {
@@ -30,15 +31,15 @@ TEST(FrostedCopy, BothRoutinesAgreeOnAScreenAndOtherFormatsAreConverted) {
     CImage picture(640, 480, BGRA_8888);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            picture.SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>((x * 7 + y * 13) & 255) << 16 |
-                                       static_cast<uint32_t>((x ^ y) & 255) << 8 | static_cast<uint32_t>(x * y & 255));
+            picture.SetPixel(x, y,
+                             0xFF000000u | static_cast<uint32_t>((x * 7 + y * 13) & 255) << 16 |
+                                 static_cast<uint32_t>((x ^ y) & 255) << 8 | static_cast<uint32_t>(x * y & 255));
     CImage plain(640, 480, BGRA_8888), fast(640, 480, BGRA_8888);
     FrostBlockPlain(reinterpret_cast<const uint32_t*>(picture.GetPixels()), picture.GetPitch() / 4,
                     reinterpret_cast<uint32_t*>(plain.GetPixels()), plain.GetPitch() / 4, 640, 480);
     FrostBlockSSE2(reinterpret_cast<const uint32_t*>(picture.GetPixels()), picture.GetPitch() / 4,
                    reinterpret_cast<uint32_t*>(fast.GetPixels()), fast.GetPitch() / 4, 640, 480);
-    for (int y = 0; y < 480; ++y)
-        ASSERT_EQ(0, std::memcmp(plain.GetRow(y), fast.GetRow(y), 640 * 4)) << "row " << y;
+    for (int y = 0; y < 480; ++y) ASSERT_EQ(0, std::memcmp(plain.GetRow(y), fast.GetRow(y), 640 * 4)) << "row " << y;
 
     // A 24-bit picture is frosted as 32-bit pixels.
     CImage rgb(8, 8, RGB_888);

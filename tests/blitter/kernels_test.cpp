@@ -75,7 +75,8 @@ TEST(Kernels, FrostPlainSumsEachNeighbourhoodAndCopiesTheEdges) {
     std::vector<uint32_t> source(static_cast<size_t>(pitch * h)), out(source.size(), 0xDEADBEEFu);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            source[static_cast<size_t>(y * pitch + x)] = static_cast<uint32_t>((y * 16 + x) * 0x01020305u) | 0x7F000000u;
+            source[static_cast<size_t>(y * pitch + x)] =
+                static_cast<uint32_t>((y * 16 + x) * 0x01020305u) | 0x7F000000u;
     FrostBlockPlain(source.data(), pitch, out.data(), pitch, w, h);
     auto at = [&](const std::vector<uint32_t>& v, int x, int y) { return v[static_cast<size_t>(y * pitch + x)]; };
     for (int y = 1; y < h - 1; ++y)

@@ -96,8 +96,8 @@ protected:
 
     // Plays a pack from a level as the level select would start it.
     void StartPack(const std::string& pack, int index = 0, std::vector<std::string> playList = {}) {
-        Norv::CArray<Norv::CString> list;
-        for (const auto& p : playList) list.Add(Norv::CString(p));
+        std::vector<Norv::CString> list;
+        for (const auto& p : playList) list.emplace_back(p);
         mode->SetPack(Norv::CString(pack), list, index);
         mode->NewGame();
         game->SetMode(mode.get());

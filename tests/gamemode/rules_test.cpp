@@ -81,7 +81,7 @@ TEST_F(Rules, LastLifeEndsTheGameWithTheHighScores) {
     mode->AddPoints(42);
     ASSERT_GT(TicksUntil(400, [&] { return TopAs<CLevelCompleteMode>() != nullptr; }), 0);
     auto* over = TopAs<CLevelCompleteMode>();
-    ASSERT_EQ(over->GetLines().GetSize(), 1u);
+    ASSERT_EQ(over->GetLines().size(), 1u);
     static const std::vector<std::string> messages = {
         "Bounzels all gone...", "Nice effort!", "Have another go!", "Did you have fun?", "Watch out for those mines!",
         "Do you hate slime?", "Chin up! You can allways try again...", "Not a bad run...",
@@ -213,8 +213,8 @@ TEST_F(Rules, NextPackNeverIndexesPastItsList) {
         {{"only", "other"}, "OTHER", "only"}, // names compare without regard to case, and wrap
     };
     for (const SCase& c : cases) {
-        Norv::CArray<Norv::CString> list;
-        for (const auto& p : c.list) list.Add(Norv::CString(p));
+        std::vector<Norv::CString> list;
+        for (const auto& p : c.list) list.emplace_back(p);
         mode->SetPack(Norv::CString(c.current), list, 0);
         mode->NextPack();
         EXPECT_EQ(mode->GetPackName().ToStdString(), c.next) << c.current;
@@ -296,7 +296,7 @@ TEST_F(Rules, ATutorialPackLoadedByItsCallerIsNotLoadedAgainByName) {
     WritePackConfig("tutorial", "tutorial= yes\n");
     WritePack("tutorial", 3, EndlessLevel());
     // The title clears the pack name and loads the tutorial itself.
-    mode->SetPack(Norv::CString(), Norv::CArray<Norv::CString>(), 0);
+    mode->SetPack(Norv::CString(), {}, 0);
     ASSERT_TRUE(mode->LoadPack(Norv::CString("tutorial")));
     game->SetMode(mode.get());
     EXPECT_TRUE(mode->IsTutorial());

@@ -59,7 +59,7 @@ TEST(SpriteNames, NaturalOrderComparesDigitRunsByValueAndTextWithoutCase) {
 
 TEST(SpriteNames, FxWordsSplitAtBlanksWithQuotesGrouping) {
     auto words = CSprite::SplitWords("  invert_alpha\t\"premultiply_alpha\"  \"two words\" none ");
-    ASSERT_EQ(words.GetSize(), 4u);
+    ASSERT_EQ(words.size(), 4u);
     EXPECT_EQ(words[0], "invert_alpha");
     EXPECT_EQ(words[1], "premultiply_alpha");
     EXPECT_EQ(words[2], "two words");

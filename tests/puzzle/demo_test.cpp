@@ -83,7 +83,7 @@ TEST(Demo, StreamIsTheSeedThenFiveLittleEndianBytesPerTick) {
     CDemo back;
     ASSERT_TRUE(back.Read(file));
     EXPECT_EQ(back.GetSeed(), 0xA1B2C3D4u);
-    EXPECT_EQ(back.GetRecords().Std(), demo.GetRecords().Std());
+    EXPECT_EQ(back.GetRecords(), demo.GetRecords());
 
     CDemo hundred(7);
     for (int i = 0; i < 100; ++i) hundred.Add({});
@@ -137,7 +137,7 @@ TEST(Demo, DamagedStreamsAreRefusedOrCleanedWithALogLine) {
         CDemo demo = SmallDemo();
         auto file = MemFile(c.bytes);
         EXPECT_EQ(demo.Read(*file), c.ok);
-        EXPECT_EQ(demo.GetRecords().Std(), c.records);
+        EXPECT_EQ(demo.GetRecords(), c.records);
         if (!c.ok) {
             EXPECT_EQ(demo.GetSeed(), 0u);  // nothing of the old demo is left
         }
@@ -166,7 +166,7 @@ TEST(DemoArchive, CarriesTheLevelAndTheStream) {
     ASSERT_TRUE(ReadDemoArchive(MemFile(out.GetData()), archive));
     EXPECT_EQ(archive.level, kLevel.c_str());
     EXPECT_EQ(archive.demo.GetSeed(), 0xA1B2C3D4u);
-    EXPECT_EQ(archive.demo.GetRecords().Std(), SmallDemo().GetRecords().Std());
+    EXPECT_EQ(archive.demo.GetRecords(), SmallDemo().GetRecords());
 
     // Either form reads through the one entry the verifier and the command line use.
     CDemo demo;

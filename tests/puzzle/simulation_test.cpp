@@ -67,7 +67,7 @@ TEST(Simulation, OneActionPerTickInTheOrderQueued) {
     sim.Schedule(2, CSimulation::kRemove, 40, 5);  // off the screen: a tick without an action
     sim.Run(6);
     const auto& records = sim.GetRecording().GetRecords();
-    ASSERT_EQ(records.GetSize(), 6u);
+    ASSERT_EQ(records.size(), 6u);
     const SDemoRecord expected[6] = {{0, 320, 240}, {0, 320, 240}, {3, 110, 110},
                                      {2, 110, 110}, {2, 130, 110}, {0, 130, 110}};
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(records[i], expected[i]) << "tick " << i + 1;
@@ -117,8 +117,8 @@ TEST(Simulation, AfterTheLastRecordTheLevelGoesOnWithoutInput) {
     EXPECT_EQ(sim.GetCellType(10, 2), CCell::kMirrorA);
     sim.Run(400);
     const auto& records = sim.GetRecording().GetRecords();
-    ASSERT_GT(records.GetSize(), 10u);
-    for (size_t i = 10; i < records.GetSize(); ++i) ASSERT_EQ(records[i], (SDemoRecord{0, 205, 55})) << i;
+    ASSERT_GT(records.size(), 10u);
+    for (size_t i = 10; i < records.size(); ++i) ASSERT_EQ(records[i], (SDemoRecord{0, 205, 55})) << i;
     EXPECT_EQ(sim.GetPillsRemaining(), 2);
     EXPECT_EQ(sim.GetLivesLost(), 0);  // the ball bounces on below the mirror
 }

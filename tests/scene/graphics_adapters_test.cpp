@@ -123,8 +123,8 @@ TEST_F(FontCanvasTest, MetricsForLayoutAndSpacedText) {
         ASSERT_EQ(0, std::memcmp(direct.GetRow(y), spaced.GetRow(y), 640 * 4)) << "row " << y;
     struct SCharacterCanvas : CFrameCanvas {
         using CFrameCanvas::CFrameCanvas;
-        void DrawSpacedText(const IFont& f, std::string_view text, int x, int y, uint32_t colour, int alpha,
-                            int mode, int spacing) override {
+        void DrawSpacedText(const IFont& f, std::string_view text, int x, int y, uint32_t colour, int alpha, int mode,
+                            int spacing) override {
             ICanvas::DrawSpacedText(f, text, x, y, colour, alpha, mode, spacing);
         }
     };

@@ -135,22 +135,22 @@ TEST_F(Buttons, MessageToATargetThatHasGoneIsDropped) {
 TEST_F(Buttons, TextButtonRectangleFollowsTheFontAndMargin) {
     CTextButton* b = Text(100, 200, "Hello", 1);
     // 50 wide; glyphs from 15 above the line to 5 below it; 2 pixels around.
-    EXPECT_EQ(b->GetLeft(), 98);
-    EXPECT_EQ(b->GetRight(), 152);
-    EXPECT_EQ(b->GetTop(), 183);
-    EXPECT_EQ(b->GetBottom(), 207);
+    EXPECT_EQ(b->GetRect().left, 98);
+    EXPECT_EQ(b->GetRect().right, 152);
+    EXPECT_EQ(b->GetRect().top, 183);
+    EXPECT_EQ(b->GetRect().bottom, 207);
     EXPECT_TRUE(b->Contains(98, 183));
     EXPECT_TRUE(b->Contains(152, 207));
     EXPECT_FALSE(b->Contains(153, 200));
     EXPECT_FALSE(b->Contains(120, 182));
     b->SetMargin(10);
-    EXPECT_EQ(b->GetLeft(), 90);
-    EXPECT_EQ(b->GetBottom(), 215);
+    EXPECT_EQ(b->GetRect().left, 90);
+    EXPECT_EQ(b->GetRect().bottom, 215);
     b->CentreOn(320);
     EXPECT_EQ(b->GetX(), 295);
-    EXPECT_EQ(b->GetLeft(), 293);
+    EXPECT_EQ(b->GetRect().left, 293);
     b->SetText("Hi");
-    EXPECT_EQ(b->GetRight(), 295 + 20 + 2);
+    EXPECT_EQ(b->GetRect().right, 295 + 20 + 2);
     EXPECT_EQ(Str(b->GetCaption()), "Hi");
 }
 
@@ -252,8 +252,8 @@ TEST_F(Buttons, SpriteButtonHitsItsRectangleMarginAndMask) {
         int AlphaAt(int x, int y, double) const override { return x * x + y * y <= 100 ? 255 : 0; }
     } disc("", 40, 20, 0xFF808080u, 20, 10);
     auto* b = new CSpriteButton(entities, receiver.GetHandle(), &sprite, 200, 100);
-    EXPECT_EQ(b->GetLeft(), 180);
-    EXPECT_EQ(b->GetBottom(), 110);
+    EXPECT_EQ(b->GetRect().left, 180);
+    EXPECT_EQ(b->GetRect().bottom, 110);
     EXPECT_TRUE(b->Contains(180, 90));
     EXPECT_TRUE(b->Contains(220, 110));
     EXPECT_FALSE(b->Contains(221, 100));
@@ -370,9 +370,9 @@ TEST_F(Sliders, NoMessageWhileTheKnobStaysPut) {
     s->SetValue(0.25);
     Drag(s, 150, 305);  // where the knob already is
     Drag(s, 150, 310);
-    Drag(s, 90, 305);   // 0
-    Drag(s, 60, 305);   // out of reach: not pressed there, the knob stays at 0
-    Drag(s, 81, 305);   // within reach, still 0
+    Drag(s, 90, 305);  // 0
+    Drag(s, 60, 305);  // out of reach: not pressed there, the knob stays at 0
+    Drag(s, 81, 305);  // within reach, still 0
     EXPECT_EQ(receiver.ids.size(), 1u);
     EXPECT_EQ(s->GetValue(), 0.0);
     // A click means nothing to a slider.

@@ -28,7 +28,8 @@ protected:
 
 TEST_F(WithoutFonts, FontsMeasureNothingAndSaySo) {
     for (const char* name : {"system", "arial28", "title", "smallarial"})
-        EXPECT_TRUE(log.HasLine(std::string("Font '") + name + "' could not be loaded: its text will not show")) << name;
+        EXPECT_TRUE(log.HasLine(std::string("Font '") + name + "' could not be loaded: its text will not show"))
+            << name;
     CGameFonts fonts;
     const IFont* font = fonts.Game();
     EXPECT_EQ(font->GetTextWidth("Restart Level"), 0);

@@ -27,9 +27,10 @@ TEST_F(GoldenFrame, MenuOverFrostedBackdrop) {
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             const uint32_t line = (x % 37 == 0 || y % 29 == 0) ? 255u : 0u;
-            screen.SetPixel(x, y, 0xFF000000u | (static_cast<uint32_t>(x * 255 / 639) | line) << 16 |
-                                      static_cast<uint32_t>((x / 16 + y / 16) % 2 ? 180 : 40) << 8 |
-                                      static_cast<uint32_t>(y * 255 / 479));
+            screen.SetPixel(x, y,
+                            0xFF000000u | (static_cast<uint32_t>(x * 255 / 639) | line) << 16 |
+                                static_cast<uint32_t>((x / 16 + y / 16) % 2 ? 180 : 40) << 8 |
+                                static_cast<uint32_t>(y * 255 / 479));
         }
     auto* menu = new CMenuMode();
     ASSERT_TRUE(Plimb::FrostedCopy(screen, menu->GetBackdrop()));

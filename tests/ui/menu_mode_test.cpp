@@ -98,7 +98,7 @@ TEST_F(Menus, RowsAreCentredOverTheWholeHeightOrBelowTheTitle) {
             auto* t = dynamic_cast<CTextButton*>(b);
             EXPECT_EQ(t->GetColour(), kGreen);
             if (*c.title) {
-                EXPECT_GE(t->GetTop(), CMenuMode::kTitleSpace);
+                EXPECT_GE(t->GetRect().top, CMenuMode::kTitleSpace);
             }
         }
         EXPECT_EQ(Str(menu->FindButton(4)->GetCaption()), "Quit Game");
@@ -184,19 +184,18 @@ TEST_F(Menus, AskYesNoFreezesTheScreenOnTopAndListsTheAnswers) {
     EXPECT_EQ(question->GetRowSpacing(), CMenuMode::kQuestionRowSpacing);
     // The backdrop is the screen that was on top, drawn whole.
     EXPECT_EQ(question->GetBackdrop().GetPixel(320, 240) & 0x00FFFFFFu, 0x00304050u);
-    ASSERT_EQ(question->GetEntries().GetSize(), 3u);
+    ASSERT_EQ(question->GetEntries().size(), 3u);
     EXPECT_EQ(question->GetEntries()[0].kind, CButtonDef::kLabel);
     EXPECT_EQ(question->GetEntries()[0].id, -1);
     game->PushMode(question);
-    EXPECT_EQ(Rows(*question), (std::vector<std::tuple<std::string, int, int>>{
-                                   {"Yes", (640 - 24) / 2, (480 - 140) / 2 + 5 + 70},
-                                   {"No", (640 - 16) / 2, (480 - 140) / 2 + 5 + 140}}));
+    EXPECT_EQ(Rows(*question),
+              (std::vector<std::tuple<std::string, int, int>>{{"Yes", (640 - 24) / 2, (480 - 140) / 2 + 5 + 70},
+                                                              {"No", (640 - 16) / 2, (480 - 140) / 2 + 5 + 140}}));
     ClickOn(*question->FindButton(5));
     EXPECT_EQ(owner.ids, (std::vector<int>{5}));
 
     // More answers number on from the first id.
-    Norv::CArray<Norv::CString> answers;
-    for (const char* a : {"Red", "Green", "Blue"}) answers.Add(Norv::CString(a));
+    const std::vector<Norv::CString> answers = {Norv::CString("Red"), Norv::CString("Green"), Norv::CString("Blue")};
     CMenuMode* colours = AskQuestion(owner, "Which?", answers, 20);
     EXPECT_EQ(colours->GetEntries()[3].id, 22);
     EXPECT_EQ(Str(colours->GetEntries()[3].text), "Blue");

@@ -34,11 +34,11 @@ TEST(ScrollingText, ShortTextRepeatsAcrossTheWholeWidthAsItScrolls) {
         int x0;
         std::vector<int> xs;
     } cases[] = {
-        {2.5, 0, {-30, 60, 150, 240, 330, 420, 510, 600}},         // 30 pixels on
-        {3.0, 0, {-60, 30, 120, 210, 300, 390, 480, 570}},          // 60 pixels on
-        {4.5, 0, {-60, 30, 120, 210, 300, 390, 480, 570}},          // 150: one width and 60
+        {2.5, 0, {-30, 60, 150, 240, 330, 420, 510, 600}},  // 30 pixels on
+        {3.0, 0, {-60, 30, 120, 210, 300, 390, 480, 570}},  // 60 pixels on
+        {4.5, 0, {-60, 30, 120, 210, 300, 390, 480, 570}},  // 150: one width and 60
         {3.0, 25, {-35, 55, 145, 235, 325, 415, 505, 595}},
-        {2.0, 0, {}},                                               // at its start: not yet faded in
+        {2.0, 0, {}},  // at its start: not yet faded in
         {1.0, 0, {}},
     };
     for (const SCase& c : cases) {

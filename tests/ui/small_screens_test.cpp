@@ -5,6 +5,7 @@
 
 #include "app/screens.h"
 #include "scene/effects.h"
+#include "sound/soundtrack_manager.h"
 #include "ui/level_complete_mode.h"
 #include "ui/message_lines.h"
 #include "ui/pause_mode.h"
@@ -85,7 +86,7 @@ TEST_F(SmallScreens, TextModeEndsAtExactlyFiveSecondsAndIgnoresAnEarlyClick) {
     EXPECT_EQ(text->GetBackdrop().GetPixel(10, 10) & 0x00FFFFFFu, 0x008F8F8Fu);
 
     ASSERT_TRUE(RunFor(0.39));
-    ClickNow();  // seen at 0.40: too early
+    ClickNow();                 // seen at 0.40: too early
     ASSERT_TRUE(RunFor(4.60));  // up to 4.99
     EXPECT_FALSE(text->IsFinished());
     EXPECT_EQ(GetGameClock().GetTicks(), 499u);
@@ -131,7 +132,12 @@ TEST_F(SmallScreens, MessageLinesAreCentredFiftyPixelsApart) {
 TEST_F(SmallScreens, LevelCompleteIgnoresClicksBeforeAQuarterSecondAndShowsLinesAtTick100) {
     auto* complete = new CLevelCompleteMode(screen);
     complete->AddLine("Good job! :)");
+    const char jingle[] = "not really music";
+    complete->SetJingle(std::make_unique<Norv::CMemFile>("/gamemode/music/complete.mp3", jingle, sizeof jingle));
     game->PushMode(complete);
+    // The jingle went to the soundtrack manager as it started (silent without sound).
+    EXPECT_EQ(Str(GetSoundtrackManager().GetCurrentName()), "/gamemode/music/complete.mp3");
+    GetSoundtrackManager().StopAll(false);
     ASSERT_NE(complete->GetFallingPicture(), nullptr);
     EXPECT_EQ(TextCount(complete->GetEntities()), 0);
 
@@ -160,7 +166,7 @@ TEST_F(SmallScreens, LevelCompleteEndsByItselfAtThirtySeconds) {
     EXPECT_FALSE(complete->IsDone());
     EXPECT_FALSE(Frame());
     EXPECT_TRUE(complete->IsDone());
-    EXPECT_TRUE(game->GetFullRedraw());  // the busy sign shows on the way out
+    EXPECT_TRUE(game->GetFullRedraw());   // the busy sign shows on the way out
     EXPECT_FALSE(complete->Tick(30.01));  // nothing more happens
     game->ApplyQueue();
     EXPECT_EQ(game->GetTopMode(), &below);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,16 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "../app/app_test_support.h"
 #include "app/game.h"
 #include "app/game_clock.h"
 #include "app/settings.h"
 #include "foundation/message.h"
 #include "scene/entity_manager.h"
 #include "scene/sprite_view.h"
-#include "support/fake_display.h"
 #include "support/font_fixture.h"
-#include "support/log_capture.h"
-#include "support/scratch_folder.h"
 #include "ui/button.h"
 
 namespace UiTest {
@@ -96,28 +93,21 @@ public:
     std::function<void(Bounzel::CButtonMessage&)> onMessage;
 };
 
-// A whole application for the screens: the four fonts are the fixture font (any of them
-// can be left out to see a screen cope without it), the assets and levels are folders
-// of a scratch working directory, the clock runs on `now`, and the pointer is taken as
+// A whole application for the screens, on the application tests' clean slate (a scratch
+// working directory, empty documents, the log captured, the clock on `now`): the four
+// fonts are the fixture font (any of them can be left out to see a screen cope without
+// it), the assets are a folder of the scratch directory, and the pointer is taken as
 // sampled.
-class CGameTest : public ::testing::Test {
+class CGameTest : public AppTest::CAppTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(scratch.Path().empty());
-        root = scratch.Path();
-        oldDir = fs::current_path();
-        fs::current_path(root);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        Bounzel::GetStartupConfig().Clear();
-        Bounzel::GetUserConfig().Clear();
+        AppTest::CAppTest::SetUp();
         Bounzel::GetStartupConfig().Set("disablearchive", "yes");
-        Bounzel::GetGameClock().SetTimeSource([this] { return now; });
         while (Bounzel::GetGameClock().GetFrameCount() > 1) Bounzel::GetGameClock().PopFrame();
     }
     void TearDown() override {
         game.reset();
-        Bounzel::GetGameClock().SetTimeSource(nullptr);
-        if (!oldDir.empty()) fs::current_path(oldDir);
+        AppTest::CAppTest::TearDown();
     }
     // Makes the application with the fonts written except those left out.
     void StartGame(std::vector<std::string> missingFonts = {}) {
@@ -152,10 +142,6 @@ protected:
     void Press() { game->GetInput().SetButton(1, true); }
     void Release() { game->GetInput().SetButton(1, false); }
 
-    BounzelTest::CScratchFolder scratch{"bounzel_ui"};
-    BounzelTest::CLogCapture log;
-    fs::path root, oldDir;
-    double now = 0.0;
     BounzelTest::CFakeDisplay display;
     std::unique_ptr<Bounzel::CGame> game;
 };
