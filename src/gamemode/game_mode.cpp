@@ -176,7 +176,10 @@ double CGameMode::GetFraction() const { return m_headless ? 0.0 : GetGameClock()
 uint32_t CGameMode::GetTickCounter() const { return m_headless ? m_levelTicks : GetGameClock().GetTicks(); }
 
 void CGameMode::ResetClock() {
-    // A headless run keeps its own count of ticks and leaves the game's clock alone.
+    // The level's time starts again from nothing, and with it everything timed from now
+    // on (the caption, the ticker, effects). A headless run keeps its own count of ticks
+    // and leaves the game's clock alone.
+    m_now = 0.0;
     if (!m_headless) GetGameClock().Reset();
 }
 

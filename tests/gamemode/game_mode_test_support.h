@@ -59,6 +59,37 @@ inline std::shared_ptr<Bounzel::CGameResources> TestResources() {
     return std::make_shared<Bounzel::CGameResources>(Bounzel::MakeStandardTiles(), std::move(game));
 }
 
+// A canvas that keeps what was drawn where.
+class CRecordingCanvas : public Bounzel::ICanvas {
+public:
+    struct SDraw {
+        const Bounzel::ISprite* sprite;
+        int x, y, alpha;
+    };
+    struct SText {
+        std::string text;
+        int x, y, alpha;
+    };
+    uint32_t* GetPixels() override { return nullptr; }
+    int GetPitch() const override { return 0; }
+    void DrawSprite(const Bounzel::CSpriteView& view, int x, int y, double) override {
+        draws.push_back({view.sprite, x, y, view.alpha});
+    }
+    void DrawText(const Bounzel::IFont&, std::string_view text, int x, int y, uint32_t, int alpha, int) override {
+        texts.push_back({std::string(text), x, y, alpha});
+    }
+    // The highest alpha any text containing the words (or, exactly, being them) was drawn
+    // with; -1 when none was.
+    int TextAlpha(const std::string& words, bool exactly = false) const {
+        int best = -1;
+        for (const auto& t : texts)
+            if (exactly ? t.text == words : t.text.find(words) != std::string::npos) best = std::max(best, t.alpha);
+        return best;
+    }
+    std::vector<SDraw> draws;
+    std::vector<SText> texts;
+};
+
 class CGameModeTest : public AppTest::CAppTest {
 protected:
     void SetUp() override {

@@ -23,29 +23,6 @@ protected:
     }
 };
 
-// A canvas that keeps what was drawn where.
-class CRecordingCanvas : public Bounzel::ICanvas {
-public:
-    struct SDraw {
-        const Bounzel::ISprite* sprite;
-        int x, y, alpha;
-    };
-    uint32_t* GetPixels() override { return nullptr; }
-    int GetPitch() const override { return 0; }
-    void DrawSprite(const Bounzel::CSpriteView& view, int x, int y, double) override {
-        draws.push_back({view.sprite, x, y, view.alpha});
-    }
-    void DrawText(const Bounzel::IFont&, std::string_view text, int x, int y, uint32_t, int, int) override {
-        texts.push_back({std::string(text), x, y});
-    }
-    struct SText {
-        std::string text;
-        int x, y;
-    };
-    std::vector<SDraw> draws;
-    std::vector<SText> texts;
-};
-
 }  // namespace
 
 TEST_F(Input, MirrorsArePlacedSwitchedAndRemoved) {

@@ -55,6 +55,27 @@ TEST_F(Rules, LifeIsLostOneSecondAfterTheLastBallDies) {
     EXPECT_EQ(mode->GetLevel().GetBalls().GetCount(), 1u);  // the level started again
 }
 
+TEST_F(Rules, CaptionAndTickerShowAgainWhenTheLevelRestarts) {
+    WritePack("p", 1, Level({"", ">..K", "", "P"}, {{"scroll text", "Mind the killer"}}));
+    StartPack("p");
+    auto shown = [&] {
+        CRecordingCanvas canvas;
+        mode->DrawFrame(canvas);
+        // The caption waves in character by character; its first is the pack's "p".
+        return std::make_pair(canvas.TextAlpha("p", true), canvas.TextAlpha("Mind the killer"));
+    };
+    StepTicks(60);
+    EXPECT_GT(shown().first, 0);
+    EXPECT_EQ(shown().second, 255);
+    // The restart after the life-lost text starts the level's clock again.
+    ASSERT_GT(TicksUntil(400, [&] { return TopAs<CTextMode>() != nullptr; }), 0);
+    ClickAway();
+    ASSERT_TRUE(GameOnTop());
+    StepTicks(60);
+    EXPECT_GT(shown().first, 0) << "the caption waits for a clock that started over";
+    EXPECT_EQ(shown().second, 255);
+}
+
 TEST_F(Rules, AWaitingChainExplosionPutsTheJudgementOff) {
     // The ball sets off a chain of six explosives and turns back into the killer.
     WritePack("p", 1, Level({"", "K>XXXXXX", "", "P"}));
