@@ -613,6 +613,8 @@ void CGameMode::DrawScene(ICanvas& canvas) {
         UpdateTutorialButtons();
         if (CGameEntity* watch = m_entities->Resolve(m_watchThis)) watch->SetVisible(m_sample.source == kPlayedBack);
         if (CGameEntity* pointer = m_entities->Resolve(m_pointer)) pointer->SetVisible(!m_hidePointer);
+        for (const CEntityHandle& line : m_caption)
+            if (CGameEntity* text = m_entities->Resolve(line)) text->SetVisible(!m_forBackdrop);
     }
     m_entities->DrawAll(canvas);
     m_drawTime = -1.0;
@@ -637,9 +639,11 @@ std::unique_ptr<Norv::CImage> CGameMode::CaptureScreen() {
     auto image = std::make_unique<Norv::CImage>(CGame::kScreenWidth, CGame::kScreenHeight, Norv::BGRA_8888);
     image->Clear(Norv::CColour(0, 0, 0, 255));
     CFrameCanvas canvas(*image);
-    m_hidePointer = true;
+    // The messages shown over this picture stand where the level's caption does: the
+    // caption, passing anyway, is left out of it.
+    m_hidePointer = m_forBackdrop = true;
     DrawScene(canvas);
-    m_hidePointer = false;
+    m_hidePointer = m_forBackdrop = false;
     return image;
 }
 

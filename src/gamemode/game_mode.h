@@ -387,6 +387,8 @@ private:
     ISprite* m_hudScore = nullptr;
     ISprite* m_lifeSprite = nullptr;
     bool m_hidePointer = false;
+    bool m_forBackdrop = false;          // drawing the picture other screens are shown over
+    std::vector<CEntityHandle> m_caption;  // the level caption's texts
 
     // Time.
     double m_now = 0.0;           // the time of the current tick

@@ -203,6 +203,7 @@ void CGameMode::CountScore() {
 // ---------------------------------------------------------------------------- caption
 
 void CGameMode::ShowCaption() {
+    m_caption.clear();
     const IFont* font = GetFont();
     if (!font) return;
     Norv::CString line;
@@ -213,8 +214,11 @@ void CGameMode::ShowCaption() {
     const int y = (font->GetLineHeight() + 380) / 2;
     auto show = [&](const Norv::CString& text, int lineY) {
         const int x = (CGame::kScreenWidth - font->GetTextWidth(text.View())) / 2;
-        new CFloatingTextEntity(*m_entities, font, text, kBlack, x + 1, lineY + 1, 4.0f, 3.5f, true, 12);
-        new CFloatingTextEntity(*m_entities, font, text, kWhite, x, lineY, 4.0f, 3.5f, true, 12);
+        m_caption.push_back(
+            (new CFloatingTextEntity(*m_entities, font, text, kBlack, x + 1, lineY + 1, 4.0f, 3.5f, true, 12))
+                ->GetHandle());
+        m_caption.push_back(
+            (new CFloatingTextEntity(*m_entities, font, text, kWhite, x, lineY, 4.0f, 3.5f, true, 12))->GetHandle());
     };
     show(line, y);
     const Norv::CString author = m_level->GetProperty("author");

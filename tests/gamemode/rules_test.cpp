@@ -7,6 +7,7 @@
 #include "app/splash_stand_in_mode.h"
 #include "blitter/kernels.h"
 #include "foundation/config.h"
+#include "support/font_fixture.h"
 
 using namespace GameModeTest;
 using Bounzel::CCell;
@@ -74,6 +75,21 @@ TEST_F(Rules, CaptionAndTickerShowAgainWhenTheLevelRestarts) {
     StepTicks(60);
     EXPECT_GT(shown().first, 0) << "the caption waits for a clock that started over";
     EXPECT_EQ(shown().second, 255);
+}
+
+TEST_F(Rules, MessagesStandOverTheGameWithoutItsCaption) {
+    // Real text: the game's fonts from a font made here.
+    ASSERT_TRUE(BounzelTest::WriteFontFixture(root / "assets" / "system" / "fonts", "arial28"));
+    game->Init();
+    StartUserLevel(DoomedLevel());
+    ASSERT_GT(TicksUntil(400, [&] { return TopAs<CTextMode>() != nullptr; }), 0);
+    ASSERT_LT(GetGameClock().GetVirtualTime(), 4.0);  // the caption was still up
+    // The lines stand where the caption does; behind them the caption is not there.
+    const Norv::CImage& backdrop = TopAs<CTextMode>()->GetBackdrop();
+    uint32_t brightest = 0;
+    for (int y = 150; y < 330; ++y)
+        for (int x = 0; x < 640; ++x) brightest = std::max(brightest, backdrop.GetPixel(x, y) & 0x00FFFFFFu);
+    EXPECT_EQ(brightest, 0u);
 }
 
 TEST_F(Rules, AWaitingChainExplosionPutsTheJudgementOff) {
