@@ -109,11 +109,20 @@ void LogStartupOptions() {
 
 }  // namespace
 
+Norv::CString FromFolder(const std::string& folder, const Norv::CString& path) {
+    if (path.IsEmpty() || path.StartsWith("/") || folder.empty()) return path;
+    Norv::CString full(folder);
+    if (!full.EndsWith("/")) full += "/";
+    return full + path.View();
+}
+
 int StartUp(int argc, const char* const* argv) {
     // Options, file names and the DEBUG flag from the command line.
     SCommandLine commandLine = ParseCommandLine(argc, argv);
 
     // The game's data lies beside the executable, wherever it is started from.
+    // File arguments are named from where the game was started.
+    const std::string startFolder = HostWorkingDirectory();
     if (!commandLine.stayInFolder) HostChangeDirectory(HostExecutableFolder());
 
     // Whatever way the process ends, the log gets its closing lines.
@@ -192,7 +201,7 @@ int StartUp(int argc, const char* const* argv) {
     {
         SScreenRequest request;
         request.screen = EScreen::kGame;
-        if (!commandLine.files.empty()) request.file = commandLine.files[0];
+        if (!commandLine.files.empty()) request.file = FromFolder(startFolder, commandLine.files[0]);
         request.pack = startup.GetString("pack");
         gameMode.reset(MakeScreen(request));
     }

@@ -226,7 +226,8 @@ TEST_F(GameExecutable, RecordingADemoInTheGame) {
     const std::string demo = (scratch / "recorded.bzdemo").string();
 
     // Won: the run ends with 0 and the demo proves the level.
-    SRun recordWon = Run({"-disablearchive", "yes", "-recorddemo", demo, won}, game / "bounzel");
+    // The level named from where the game is started (it then runs from its own folder).
+    SRun recordWon = Run({"-disablearchive", "yes", "-recorddemo", demo, "won.bzlevel"}, game / "bounzel");
     EXPECT_EQ(recordWon.status, 0);
     ASSERT_TRUE(fs::exists(demo));
     EXPECT_EQ((fs::file_size(demo) - 4) % 5, 0u);
