@@ -226,7 +226,8 @@ void CGameMode::Start() {
     // Demo mode plays its demo from the first tick of the level it brought.
     if (m_demoMode) StartDemoPlayback();
 
-    if (!m_headless) {
+    // A run that shows a demo records nothing: its input is the demo's.
+    if (!m_headless && !m_demoMode) {
         const Norv::CString recordPath = GetStartupConfig().GetString("recorddemo");
         if (!recordPath.IsEmpty()) StartRecording(recordPath);
     }

@@ -8,6 +8,7 @@
 #include "blitter/kernels.h"
 #include "foundation/config.h"
 #include "support/font_fixture.h"
+#include "ui/pause_mode.h"
 
 using namespace GameModeTest;
 using Bounzel::CCell;
@@ -145,6 +146,9 @@ TEST_F(Rules, WithoutATitleGameOverGoesToTheStandIn) {
 }
 
 TEST_F(Rules, EveryLossOfAnAttemptShowsItsScreenAndCostsOneLife) {
+    Bounzel::RegisterScreen(Bounzel::EScreen::kPause, [](const Bounzel::SScreenRequest& r) -> Bounzel::CMode* {
+        return new Bounzel::CPauseMode(*r.backdrop);
+    });
     WritePack("p", 1, DoomedLevel());
     StartPack("p");
     for (int lives = 3; lives > 1; --lives) {
@@ -156,6 +160,13 @@ TEST_F(Rules, EveryLossOfAnAttemptShowsItsScreenAndCostsOneLife) {
         PressEscape();
         ASSERT_NE(TopAs<CMenuMode>(), nullptr);
         ChooseMenu(CGameMode::kMenuReturn);
+        ASSERT_TRUE(GameOnTop());
+        EXPECT_EQ(mode->GetLives(), lives - 1);
+        // And so does a pause.
+        game->Pause();
+        ASSERT_NE(TopAs<Bounzel::CPauseMode>(), nullptr);
+        game->UnPause();
+        game->ApplyQueue();
         ASSERT_TRUE(GameOnTop());
         EXPECT_EQ(mode->GetLives(), lives - 1);
     }
@@ -266,6 +277,18 @@ TEST_F(Rules, AMissingPackOrLevelLeavesAnEmptyLevelAndALogLine) {
     EXPECT_TRUE(log.Contains("Pack 'nowhere' has no level 5 (it has 0); the level is empty"));
     // The empty level loses a life like any other: nothing moves.
     ASSERT_GT(TicksUntil(300, [&] { return TopAs<CTextMode>() != nullptr; }), 0);
+}
+
+TEST_F(Rules, APackPlaysTheLevelsThatLoad) {
+    WriteLevel("p", "level1.bzlevel", EndlessLevel());
+    WriteLevel("p", "level2.bzlevel", "map=\n{\n\trows=\n\t{\n\t\t#0= \"nosuchtile\"\n\t}\n}\n");
+    WriteLevel("p", "level3.bzlevel", EasyLevel());
+    WritePackConfig("p", "tutorial= maybe\nsize= large\n");
+    StartPack("p");
+    EXPECT_FALSE(mode->IsTutorial());
+    ASSERT_EQ(mode->GetPackLevelCount(), 2);
+    EXPECT_EQ(mode->GetPack().GetLevelFiles()[1], "level3.bzlevel");
+    EXPECT_TRUE(log.Contains("nosuchtile"));
 }
 
 TEST_F(Rules, CompletedNeverDecreases) {
@@ -441,10 +464,24 @@ TEST_F(Rules, GameSpeedFollowsTheSetting) {
     EXPECT_EQ(GetGameClock().GetSpeed(), 1.0);
 }
 
-TEST_F(Rules, KidModeGivesFiveLives) {
+TEST_F(Rules, KidModeGivesFiveLivesAndShowsItself) {
     mode->SetKidMode(true);
     mode->NewGame();
     EXPECT_EQ(mode->GetLives(), 5);
+    WritePack("p", 1, EndlessLevel());
+    StartPack("p");
+    int kidSprites = 0;
+    for (auto* e : mode->GetEntities().GetEntities())
+        if (auto* sprite = dynamic_cast<Bounzel::CSpriteEntity*>(e)) {
+            if (sprite->GetView().sprite != mode->GetGameSprites().Find("kid mode")) continue;
+            ++kidSprites;
+            EXPECT_EQ(sprite->GetView().x, 320);
+            EXPECT_EQ(sprite->GetView().y, 55);
+            EXPECT_EQ(sprite->GetView().alpha, 128);
+            EXPECT_EQ(sprite->GetDepth(), 3);
+        }
+    EXPECT_EQ(kidSprites, 1);
+    game->ClearModes();
     mode->SetKidMode(false);
     mode->NewGame();
     EXPECT_EQ(mode->GetLives(), 3);
