@@ -1,8 +1,13 @@
 // The game's entry point. The executable links every folder, so this is where the screens
-// a lower folder asks for by kind (app/screens.h) are registered.
+// a lower folder asks for by kind (app/screens.h) are registered. "-verify" runs the
+// verifier instead of the game.
+
+#include <iostream>
 
 #include "app/screens.h"
 #include "app/startup.h"
+#include "gamemode/game_mode.h"
+#include "gamemode/verifier.h"
 #include "ui/pause_mode.h"
 
 namespace {
@@ -12,11 +17,13 @@ void RegisterScreens() {
     RegisterScreen(EScreen::kPause, [](const SScreenRequest& request) -> CMode* {
         return request.backdrop ? new CPauseMode(*request.backdrop) : nullptr;
     });
+    RegisterScreen(EScreen::kGame, MakeGameModeForStartUp);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (Bounzel::IsVerifyCommand(argc, argv)) return Bounzel::RunVerifyCommand(argc, argv, std::cout, std::cerr);
     RegisterScreens();
     return Bounzel::StartUp(argc, argv);
 }

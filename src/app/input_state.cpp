@@ -40,7 +40,17 @@ bool CInputState::IsButtonReleased(int button) const {
     return !info.down && ChangedLastTick(info, m_tickCounter());
 }
 
+uint32_t CInputState::GetButtonDownCount(int button) const {
+    return button >= 0 && button < kButtonCount ? m_buttons[static_cast<size_t>(button)].downs : 0;
+}
+
+uint32_t CInputState::GetButtonUpCount(int button) const {
+    return button >= 0 && button < kButtonCount ? m_buttons[static_cast<size_t>(button)].ups : 0;
+}
+
 void CInputState::Stamp(SKeyInfo& info, bool down) const {
+    if (down) ++info.downs;
+    else if (info.down) ++info.ups;
     info.down = down;
     info.changed = true;
     info.tick = m_tickCounter();

@@ -29,6 +29,9 @@ public:
         bool down = false;
         bool changed = false;  // whether the state ever changed; until then tick means nothing
         uint32_t tick = 0;     // the tick counter when the state last changed
+        // Every down and every up so far. A press and release between two game ticks
+        // leaves the state as it was; these still show that it happened.
+        uint32_t downs = 0, ups = 0;
     };
     struct SKeyPress {
         int key = 0;  // SDL key symbol
@@ -47,6 +50,11 @@ public:
     // True during the first tick after the button went down, or up.
     bool IsButtonPressed(int button) const;
     bool IsButtonReleased(int button) const;
+    // How often the button went down / came up, and the key went down, since the start:
+    // a reader that remembers the figure sees every click, however short, at its next look.
+    uint32_t GetButtonDownCount(int button) const;
+    uint32_t GetButtonUpCount(int button) const;
+    uint32_t GetKeyDownCount(int key) const { return GetKeyInfo(key).downs; }
     // One entry per key-down in arrival order; modes take them from the front.
     std::deque<SKeyPress>& GetKeyPresses() { return m_keyPresses; }
 

@@ -36,6 +36,11 @@ struct SScreenRequest {
     Norv::CString table;  // high-score table ("bznormal", "bzkid")
     int score = 0;        // score to enter
     int number = 0;       // mini game number (1 to 3)
+    bool userLevels = false;  // level select: open on the player's own level files
+    // The game mode at start-up: the first file argument (a ".bzlevel" to play, a
+    // ".bzdemo" archive to show) and the pack to play when there is none.
+    Norv::CString file;
+    Norv::CString pack;
 };
 
 // Makes the mode (new, to be pushed or set by the caller), or nullptr when it cannot.

@@ -9,6 +9,7 @@
 #include "app/display_port.h"
 #include "app/game_clock.h"
 #include "app/game.h"
+#include "app/screens.h"
 #include "app/splash_stand_in_mode.h"
 #include "app/log.h"
 #include "app/settings.h"
@@ -108,11 +109,20 @@ void LogStartupOptions() {
 
 }  // namespace
 
+Norv::CString FromFolder(const std::string& folder, const Norv::CString& path) {
+    if (path.IsEmpty() || path.StartsWith("/") || folder.empty()) return path;
+    Norv::CString full(folder);
+    if (!full.EndsWith("/")) full += "/";
+    return full + path.View();
+}
+
 int StartUp(int argc, const char* const* argv) {
     // Options, file names and the DEBUG flag from the command line.
     SCommandLine commandLine = ParseCommandLine(argc, argv);
 
     // The game's data lies beside the executable, wherever it is started from.
+    // File arguments are named from where the game was started.
+    const std::string startFolder = HostWorkingDirectory();
     if (!commandLine.stayInFolder) HostChangeDirectory(HostExecutableFolder());
 
     // Whatever way the process ends, the log gets its closing lines.
@@ -180,12 +190,21 @@ int StartUp(int argc, const char* const* argv) {
     // Sound; the music fades run on the game clock.
     StartSound(GetStartupConfig(), GetUserConfig());
     GetSoundtrackManager().SetTimeSource([] { return GetGameClock().GetTime(); });
-    // TODO(screens): make the one game mode here.
 
     // The application object's own set-up.
     game->Init();
 
-    // TODO(screens): look at the first file argument (a level or a demo archive) here.
+    // The one game mode (it lives in a higher layer, so the screen directory makes it),
+    // with the first file argument: a level to play, or a demo archive to show, which
+    // also turns the "test" key on. Only the first file is looked at.
+    std::unique_ptr<CMode> gameMode;
+    {
+        SScreenRequest request;
+        request.screen = EScreen::kGame;
+        if (!commandLine.files.empty()) request.file = FromFolder(startFolder, commandLine.files[0]);
+        request.pack = startup.GetString("pack");
+        gameMode.reset(MakeScreen(request));
+    }
 
     // Window icon and caption.
     if (SDL_Surface* icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0)) {
@@ -197,6 +216,7 @@ int StartUp(int argc, const char* const* argv) {
 
     // The display, windowed when full screen fails; without any the run ends.
     if (!SetDisplayWithFallback(display, wanted.fullscreen, wanted.depth)) {
+        gameMode.reset();
         game.reset();
         displayObject.reset();
         StopSound();
@@ -215,18 +235,23 @@ int StartUp(int argc, const char* const* argv) {
     std::unique_ptr<Norv::CImage> startScreen = ComposeStartScreen(game->GetRootDrive(), brandStartup);
     display.ShowPicture(*startScreen);
 
-    // TODO(screens): choose the first mode and make it current here: the splash screen
-    // before the title, the title on its display test page, the credits, or the game mode,
-    // as the start-up key "mode", the "test" flag and the file list say.
+    // The first mode: the game at once for a test run, a file argument or "-mode game"
+    // (and any mode the game does not know); the splash screen before the title; the
+    // credits.
     Norv::CString firstMode = startup.GetString("mode", "title");
     if (!firstMode.EqualsNoCase("title")) startScreen.reset();
-    // TODO(screens): until the splash and title screens exist, a stand-in shows the start
-    // screen with the game's sprites for "delay" seconds; remove it when they land. Every
-    // other choice leads to a mode still to come: the stack stays empty and the main loop
-    // ends at once.
-    if (firstMode.EqualsNoCase("title") && !startup.GetBool("test") && !startup.GetBool("testdisplay") &&
-        commandLine.files.empty()) {
+    const bool title = firstMode.EqualsNoCase("title"), credits = firstMode.EqualsNoCase("credits");
+    if (startup.GetBool("test") || firstMode.EqualsNoCase("game") || !commandLine.files.empty() ||
+        (!title && !credits)) {
+        if (gameMode) game->SetMode(gameMode.get());
+        else Norv::LogLine("No game mode to start");
+    } else if (title) {
+        // TODO(screens): the title (on its display test page with "testdisplay") and the
+        // splash before it; until they exist a stand-in shows the start screen for "delay"
+        // seconds and the run ends.
         game->SetMode(new CSplashStandInMode(std::move(startScreen), startup.GetDouble("delay", 0.0)));
+    } else {
+        // TODO(screens): the credits; until they exist the run ends at once.
     }
 
     // The game draws its own pointer; the display already holds the start screen in
@@ -234,8 +259,9 @@ int StartUp(int argc, const char* const* argv) {
     SDL_ShowCursor(0);
     int exitCode = game->Run();
 
-    // Shut-down, in order. TODO(screens): delete the game mode here. The application
-    // released its sound effects at the end of Run, so the sound system can close.
+    // Shut-down, in order. The game mode goes first (its sounds with it); the application
+    // released its own sound effects at the end of Run, so the sound system can close.
+    gameMode.reset();
     StopSound();
     startScreen.reset();
     Norv::LogLine(Norv::CString::Formatted("Exit code: %d", exitCode));

@@ -4,6 +4,8 @@
 // sound before the application object loads its effects), so StartUp reads top to
 // bottom as the run begins and ends.
 
+#include <string>
+
 #include "foundation/config.h"
 #include "foundation/containers.h"
 #include "foundation/string.h"
@@ -32,6 +34,11 @@ SDisplayChoice ChooseDisplay(const Norv::CConfig& options, const Norv::CConfig& 
 // Sets the 640x480 display as asked and, when that fails, windowed at the same depth,
 // logging each attempt. False when neither works.
 bool SetDisplayWithFallback(IDisplayPort& display, bool fullscreen, int depth);
+
+// A path as seen from a folder: relative paths are joined to it, absolute ones kept.
+// (File arguments are named from where the game was started; the game then runs from
+// its own folder.)
+Norv::CString FromFolder(const std::string& folder, const Norv::CString& path);
 
 // The whole run: start-up, the main loop and shut-down. Returns the exit code.
 int StartUp(int argc, const char* const* argv);

@@ -60,7 +60,7 @@ CExplosionEntity::CExplosionEntity(CEntityManager& manager, ISprite* sprite, flo
     : CGameEntity(manager, 7), m_view(sprite), m_start(Now()), m_lifetime(lifetime),
       m_gravity(static_cast<float>(gravity)) {
     m_view.mode = additive ? kBlendAddAlpha : kBlendAlpha;
-    count = std::clamp(count, 0, 100000);
+    count = Host().ShowsNothing() ? 0 : std::clamp(count, 0, 100000);
     m_particles.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         double a = kPi - Uniform() * 2.0 * kPi;
@@ -96,7 +96,7 @@ CParticleExplosionEntity::CParticleExplosionEntity(CEntityManager& manager, floa
     : CGameEntity(manager, 7), m_view(sprite), m_cx(cx), m_cy(cy), m_start(Now()), m_duration(duration),
       m_size(size), m_distance(distance) {
     m_view.mode = kBlendAddAlpha;
-    count = std::clamp(count, 0, 100000);
+    count = Host().ShowsNothing() ? 0 : std::clamp(count, 0, 100000);
     m_particles.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         // A uniform point on the sphere: z uniform, angle uniform around the z axis.
@@ -154,7 +154,7 @@ CParticleEmitter::CParticleEmitter(CEntityManager& manager, ISprite* sprite, int
 }
 
 void CParticleEmitter::Emit(int count, float speed, float fadeStart, float life) {
-    count = std::clamp(count, 0, 10000);
+    count = Host().ShowsNothing() ? 0 : std::clamp(count, 0, 10000);
     for (int i = 0; i < count; ++i) {
         float a = static_cast<float>(Uniform() * 2.0 * kPi);
         float s = Uniform() * speed;
@@ -333,7 +333,7 @@ CExplodingTextEntity::CExplodingTextEntity(CEntityManager& manager, float cx, fl
     : CGameEntity(manager, 7), m_view(sprite), m_cx(cx), m_cy(cy), m_start(Now()), m_duration(duration) {
     m_view.mode = kBlendAddAlpha;
     size_t cells = static_cast<size_t>(std::max(0, map.width)) * static_cast<size_t>(std::max(0, map.height));
-    cells = std::min(cells, map.values.size());
+    cells = Host().ShowsNothing() ? 0 : std::min(cells, map.values.size());
     for (size_t i = 0; i < cells; ++i) {
         float v = map.values[i];
         if (v == 0.0f) continue;

@@ -19,6 +19,7 @@ public:
     CGlowEntity(CEntityManager& manager, ISprite* sprite, int x, int y, uint32_t colour, float duration,
                 bool additive);
     void Draw(ICanvas& canvas) override;
+    bool IsDecoration() const override { return true; }
     CSpriteView& GetView() { return m_view; }
     // The alpha the glow draws with at a moment: (1 - f)^2 of full, f the part of its time gone.
     int AlphaAt(double now) const;
@@ -38,6 +39,7 @@ public:
                      bool additive, double topSpeed, double gravity);
     void Update(double time) override;
     void Draw(ICanvas& canvas) override;
+    bool IsDecoration() const override { return true; }
     int GetDepth() const override { return 7; }
     const std::vector<SParticle>& GetParticles() const { return m_particles; }
 
@@ -59,6 +61,7 @@ public:
                              float size, float distance, ISprite* sprite);
     void Update(double time) override;
     void Draw(ICanvas& canvas) override;
+    bool IsDecoration() const override { return true; }
     int GetDepth() const override { return 7; }
     void SetSpin(float spin) { m_spin = spin; }
     float GetExpansion() const { return m_expansion; }
@@ -116,6 +119,7 @@ public:
     void SetSound(bool on) { m_sound = on; }
     void Update(double time) override;
     void Draw(ICanvas& canvas) override;
+    bool IsDecoration() const override { return true; }
     float GetX() const { return m_x; }
     float GetY() const { return m_y; }
     float GetVX() const { return m_vx; }
@@ -135,6 +139,7 @@ public:
     CFallingEntity(CEntityManager& manager, ISprite* sprite, float floor, int depth = 0);
     void Update(double time) override;
     void Draw(ICanvas& canvas) override;
+    bool IsDecoration() const override { return true; }
     float GetY() const { return m_y; }
     float GetVY() const { return m_vy; }
 
@@ -150,6 +155,7 @@ public:
                         int x, int y, float totalTime, float fadeStart, bool wave, int depth = 0);
     void Update(double time) override;
     void Draw(ICanvas& canvas) override;
+    bool IsDecoration() const override { return true; }
     void SetBlinking(int onTicks, int offTicks) {
         m_blinkOn = onTicks;
         m_blinkOff = offTicks;
@@ -185,6 +191,7 @@ public:
                          float duration);
     void Update(double time) override;
     void Draw(ICanvas& canvas) override;
+    bool IsDecoration() const override { return true; }
     int GetDepth() const override { return 7; }
     size_t GetParticleCount() const { return m_particles.size(); }
 

@@ -91,12 +91,16 @@ void CEntityManager::RebuildBuckets() {
 void CEntityManager::DrawAll(ICanvas& canvas) {
     RebuildBuckets();
     ++m_walking;
+    const bool unseen = m_host.ShowsNothing();
     for (size_t d = 0; d < m_buckets.size(); ++d) {
         // Entities removed during this draw are still alive (destroyed below), so the
         // bucket's pointers stay valid for the whole walk.
         const auto& bucket = m_buckets[d];
-        for (size_t i = 0; i < bucket.size(); ++i)
-            if (bucket[i]->IsVisible()) bucket[i]->Draw(canvas);
+        for (size_t i = 0; i < bucket.size(); ++i) {
+            CGameEntity* e = bucket[i];
+            if (unseen && e->IsDecoration()) e->RemoveSelf();
+            else if (e->IsVisible()) e->Draw(canvas);
+        }
     }
     --m_walking;
     if (!m_removed.empty()) {

@@ -40,6 +40,9 @@ public:
     virtual int GetPointerX() const { return 0; }
     virtual int GetPointerY() const { return 0; }
     virtual bool IsFullRedraw() const { return false; }
+    // True for a host whose frames are never seen (a headless run of the game): effects
+    // then make no particles, but keep their time and go when it is up, like any other.
+    virtual bool ShowsNothing() const { return false; }
 };
 
 // Entities are registered handle objects: a handle kept after an entity is gone no longer
@@ -60,6 +63,10 @@ public:
     virtual void Draw(ICanvas& canvas) { (void)canvas; }
     virtual int GetDepth() const { return m_depth; }
     virtual bool HitTest(int x, int y) const { (void)x; (void)y; return false; }
+    // True for an entity that is only there to be seen (a glow, a burst, a floating
+    // text): where the host shows nothing, it goes at the first frame instead of being
+    // drawn, so a headless run carries none of them.
+    virtual bool IsDecoration() const { return false; }
 
     void SetDepth(int depth) { m_depth = depth; }
     bool IsVisible() const { return m_visible; }

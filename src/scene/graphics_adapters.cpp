@@ -26,7 +26,13 @@ int CSpriteAdapter::AlphaAt(int x, int y, double time) const {
 }
 
 bool CSpriteAdapter::DrawView(Norv::CImage& frame, const CSpriteView& view, int x, int y, double time) const {
-    CSpriteInstance instance(m_sprite, view.startTime);
+    // One instance serves every draw of this sprite: a screen draws hundreds of views a
+    // frame, and a fresh instance each time (a registered object sharing the sprite) cost
+    // more than many of the small sprites themselves. Frames are drawn one at a time, on
+    // one thread, so the instance is never drawn with twice at once.
+    if (!m_instance) m_instance = std::make_unique<CSpriteInstance>(m_sprite);
+    CSpriteInstance& instance = *m_instance;
+    instance.SetStartTime(view.startTime);
     instance.SetTimeOffset(view.timeOffset);
     // The view's own look: effects fade, tint and switch blend modes after taking the
     // sprite. Global-alpha and additive modes blend every run alike, so they may use the
@@ -36,6 +42,7 @@ bool CSpriteAdapter::DrawView(Norv::CImage& frame, const CSpriteView& view, int 
     instance.SetMode(view.mode);
     instance.SetUseFlatMask(view.mode != kBlendNormal);
     if (view.frozen) instance.Freeze(0.0f);
+    else instance.Unfreeze();
     instance.SetPositionEntry(view.position);
     instance.SetPosition(x, y);
     // Between pixels only when drawn where the view itself stands (a cell, a glow); moved
@@ -80,7 +87,7 @@ uint32_t* CFrameCanvas::GetPixels() {
 }
 
 void CFrameCanvas::DrawSprite(const CSpriteView& view, int x, int y, double time) {
-    if (const auto* sprite = dynamic_cast<const CDrawableSprite*>(view.sprite))
+    if (const CDrawableSprite* sprite = view.sprite ? view.sprite->AsDrawable() : nullptr)
         sprite->DrawView(m_frame, view, x, y, time);
 }
 

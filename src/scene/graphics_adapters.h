@@ -7,6 +7,7 @@
 // draws those and quietly skips sprites known only by their descriptions (headless).
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "blitter/font.h"
@@ -14,6 +15,7 @@
 #include "foundation/drive.h"
 #include "foundation/image.h"
 #include "graphics/sprite.h"
+#include "graphics/sprite_instance.h"
 #include "scene/sprite_view.h"
 
 namespace Bounzel {
@@ -24,6 +26,7 @@ public:
     // Draws the view's frame at time with its hot spot at (x, y), in the view's colour,
     // alpha and blend mode, clipped to the frame's clip rectangle.
     virtual bool DrawView(Norv::CImage& frame, const CSpriteView& view, int x, int y, double time) const = 0;
+    const CDrawableSprite* AsDrawable() const override { return this; }
 };
 
 // A loaded sprite as screens and their entities see it. Views of it are drawn by filling
@@ -47,6 +50,7 @@ public:
 
 private:
     CSpriteRef m_sprite;
+    mutable std::unique_ptr<CSpriteInstance> m_instance;  // the one DrawView draws with
 };
 
 // A folder of sprite folders ("gamemode/tile sprites", "gamemode/sprites"), each known by

@@ -15,14 +15,16 @@ namespace Bounzel {
 
 class CHeadlessSprite : public ISprite {
 public:
+    // The description's "opaque" and "blend" are read once: every new sprite view asks.
     CHeadlessSprite(const Norv::CConfig& config, int frames, int width, int height)
-        : m_config(config), m_frames(frames < 1 ? 1 : frames), m_width(width), m_height(height) {}
+        : m_config(config), m_frames(frames < 1 ? 1 : frames), m_width(width), m_height(height),
+          m_opaque(config.GetBool("opaque", false)), m_alpha(config.GetInt("blend", 255)) {}
     const Norv::CConfig& GetConfig() const override { return m_config; }
-    bool IsOpaque() const override { return m_config.GetBool("opaque", false); }
+    bool IsOpaque() const override { return m_opaque; }
     int GetFrameCount() const override { return m_frames; }
     int GetWidth() const override { return m_width; }
     int GetHeight() const override { return m_height; }
-    int GetAlpha() const override { return m_config.GetInt("blend", 255); }
+    int GetAlpha() const override { return m_alpha; }
     // Without pixels a sprite covers its whole rectangle.
     int AlphaAt(int x, int y, double) const override {
         return (x >= 0 && y >= 0 && x < m_width && y < m_height) ? 255 : 0;
@@ -31,6 +33,8 @@ public:
 private:
     Norv::CConfig m_config;
     int m_frames, m_width, m_height;
+    bool m_opaque;
+    int m_alpha;
 };
 
 class CHeadlessSprites : public ISpriteCollection {

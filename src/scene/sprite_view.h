@@ -49,6 +49,8 @@ inline int RoundToInt(double v) { return static_cast<int>(v < 0.0 ? v - 0.5 : v 
 // Renderer blend modes.
 enum EBlend : int32_t { kBlendNormal = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendAddAlpha = 3 };
 
+class CDrawableSprite;
+
 class ISprite {
 public:
     virtual ~ISprite() = default;
@@ -65,6 +67,9 @@ public:
     virtual int GetOffsetY() const { return 0; }
     // Alpha of new instances ("blend" in sprite.cfg).
     virtual int GetAlpha() const { return 255; }
+    // The sprite with pixels behind this view of it, or nullptr for one known only by
+    // its description. (Asked for every sprite drawn, so no run-time type lookup.)
+    virtual const CDrawableSprite* AsDrawable() const { return nullptr; }
     // Coverage (0..255) of the frame drawn at time under a point relative to the
     // instance's position; used for hit tests.
     virtual int AlphaAt(int x, int y, double time) const = 0;

@@ -85,12 +85,17 @@ TEST_F(Executable, DocumentsAndCommandLineMergeInOrder) {
     WriteTextFile(gameFolder / "cfg" / "bounzel.cfg", "mode= title\npack= first\n");
     WriteTextFile(gameFolder / "brand" / "brand.cfg", "name= Bounzel Deluxe\n");
     WriteTextFile(dataFolder / "user.cfg", "fullscreen= no\ndepth= 16\n");
-    EXPECT_EQ(Run({"-verboselog", "yes", "-pack", "second", "-fullscreen", "yes", "-depth", "a.bzlevel", "b.bzdemo"}), 1);
+    // A file argument starts the game; the recording ends the run at the first life lost
+    // (the pack does not exist, so its level is empty).
+    EXPECT_EQ(Run({"-verboselog", "yes", "-pack", "second", "-fullscreen", "yes", "-depth", "a.bzlevel", "b.bzdemo",
+                   "-recorddemo", "lost.bzdemo"}),
+              1);
     std::string log = GameLog();
     EXPECT_NE(log.find("\r\nFile: b.bzdemo\r\n"), std::string::npos);
     EXPECT_EQ(log.find("File: a.bzlevel"), std::string::npos);  // it became the value of -depth
     EXPECT_NE(log.find("\r\n\r\nStartup options:\r\nmode= title\r\npack= second\r\nbrand=\r\n{\r\n"
-                       "\tname= Bounzel Deluxe\r\n}\r\nverboselog= yes\r\nfullscreen= yes\r\ndepth= a.bzlevel\r\n\r\n"),
+                       "\tname= Bounzel Deluxe\r\n}\r\nverboselog= yes\r\nfullscreen= yes\r\ndepth= a.bzlevel\r\n"
+                       "recorddemo= lost.bzdemo\r\n\r\n"),
               std::string::npos)
         << log;
     // -fullscreen yes wins over user.cfg; the depth from the command line is used unchanged.

@@ -143,6 +143,27 @@ TEST_F(InputState, ButtonPressAndReleaseAreSeenForOneTick) {
     EXPECT_FALSE(input.IsButtonReleased(1));
 }
 
+TEST_F(InputState, ClicksBetweenTicksStillCount) {
+    // A click pressed and let go between two ticks leaves no "pressed" behind, but the
+    // counts show it, so a reader that remembers them sees every click.
+    input.SetButton(1, true);
+    input.SetButton(1, false);
+    input.SetButton(1, true);
+    input.SetButton(1, false);
+    Tick();
+    EXPECT_FALSE(input.IsButtonPressed(1));
+    EXPECT_EQ(input.GetButtonDownCount(1), 2u);
+    EXPECT_EQ(input.GetButtonUpCount(1), 2u);
+    // A release without a press (the click that ended a pause) is no click.
+    input.SetButton(3, false);
+    EXPECT_EQ(input.GetButtonUpCount(3), 0u);
+    EXPECT_EQ(input.GetButtonDownCount(9), 0u);
+    input.KeyDown(' ');
+    input.KeyUp(' ');
+    EXPECT_EQ(input.GetKeyDownCount(' '), 1u);
+    EXPECT_EQ(input.GetKeyDownCount(-1), 0u);
+}
+
 TEST_F(InputState, ResetLetsGoOfEverythingButThePointer) {
     input.KeyDown('q');
     input.SetButton(3, true);

@@ -44,6 +44,13 @@ TEST(CommandLine, EdgeCases) {
     EXPECT_FALSE(Parse({"debug"}).stayInFolder);  // case matters
 }
 
+TEST(CommandLine, FileArgumentsAreNamedFromTheStartFolder) {
+    EXPECT_EQ(Bounzel::FromFolder("/home/me", "levels/a.bzlevel"), "/home/me/levels/a.bzlevel");
+    EXPECT_EQ(Bounzel::FromFolder("/home/me/", "a.bzlevel"), "/home/me/a.bzlevel");
+    EXPECT_EQ(Bounzel::FromFolder("/home/me", "/tmp/a.bzlevel"), "/tmp/a.bzlevel");
+    EXPECT_EQ(Bounzel::FromFolder("", "a.bzlevel"), "a.bzlevel");  // no start folder known
+}
+
 TEST(DisplayChoice, CommandLineWinsOverTheUserDocument) {
     struct {
         const char* options;

@@ -375,6 +375,40 @@ TEST(Effects, ExplodingPictureMakesAParticlePerCoveredPixel) {
     EXPECT_EQ(f->GetParticleCount(), 1u);
 }
 
+TEST(Effects, WhereNothingIsShownDecorationsGoAtTheFirstFrame) {
+    // A headless run of the game: effects cost nothing beyond being made.
+    CTestEntityHost host;
+    host.showsNothing = true;
+    CEntityManager em(host);
+    SCoverageMap map;
+    map.width = map.height = 2;
+    map.values = {1, 1, 1, 1};
+    auto* explosion = new CExplosionEntity(em, nullptr, 10, 10, 80, 1.5f, true, 2.0, 0.015);
+    auto* burst = new CParticleExplosionEntity(em, 10, 10, kWhite, 300, 1.1f, 1.0f, 40.0f, nullptr);
+    auto* picture = new CExplodingTextEntity(em, 10, 10, map, nullptr, 2.0f);
+    new CGlowEntity(em, nullptr, 0, 0, kRed, 1.0f, true);
+    new CBounceyEntity(em, nullptr);
+    auto* emitter = new CParticleEmitter(em, nullptr);
+    auto* projectile = new CProjectileEntity(em, nullptr);
+    emitter->Emit(5, 0.6f, 0.5f, 0.8f);
+    EXPECT_TRUE(explosion->GetParticles().empty());
+    EXPECT_TRUE(burst->GetParticles().empty());
+    EXPECT_EQ(picture->GetParticleCount(), 0u);
+    EXPECT_EQ(emitter->GetParticleCount(), 0u);
+    em.UpdateAll(0.01);
+    CRecordingCanvas canvas;
+    em.DrawAll(canvas);
+    // The emitter stays for the ball that owns it; a projectile is hit by the player.
+    EXPECT_EQ(em.GetEntities(), (std::vector<CGameEntity*>{emitter, projectile}));
+    EXPECT_TRUE(canvas.draws.empty());
+
+    // Where the frames are seen the same effects stay for their time.
+    host.showsNothing = false;
+    new CGlowEntity(em, nullptr, 0, 0, kRed, 1.0f, true);
+    em.DrawAll(canvas);
+    EXPECT_EQ(em.GetCount(), 3u);
+}
+
 TEST(Entities, GameHostFollowsTheGameClock) {
     double real = 0.0;
     CGameClock& clock = GetGameClock();

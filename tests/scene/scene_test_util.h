@@ -28,10 +28,12 @@ public:
     int GetPointerX() const override { return pointerX; }
     int GetPointerY() const override { return pointerY; }
     bool IsFullRedraw() const override { return fullRedraw; }
+    bool ShowsNothing() const override { return showsNothing; }
     double now = 0.0, frac = 0.0;
     uint32_t ticks = 0;
     int pointerX = 123, pointerY = 45;
     bool fullRedraw = false;
+    bool showsNothing = false;
     std::vector<std::pair<std::string, int>> sounds;
 };
 
