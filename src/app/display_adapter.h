@@ -3,6 +3,8 @@
 // use. It remembers which surface each lock took, because Present may toggle the back
 // buffers between a lock and its unlock (the render-thread path).
 
+#include <SDL/SDL.h>
+
 #include "app/display_port.h"
 #include "graphics/display.h"
 
@@ -38,6 +40,9 @@ public:
         m_display.SetTransition(std::move(transition));
     }
     void ShowPicture(const Norv::CImage& picture) override { m_display.ShowPicture(picture); }
+    void SetCaption(const char* caption) override { SDL_WM_SetCaption(caption, caption); }
+    void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    void GrabInput(bool grab) override { SDL_WM_GrabInput(grab ? SDL_GRAB_ON : SDL_GRAB_OFF); }
 
     CDisplay& GetDisplay() { return m_display; }
 

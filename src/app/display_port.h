@@ -1,7 +1,8 @@
 #pragma once
 // IDisplayPort: what start-up and the main loop need of the display: setting the video
-// mode, a locked picture to draw the next frame into, presenting it, and the screen
-// transition that follows a change of mode. The display implements this
+// mode, a locked picture to draw the next frame into, presenting it, the screen
+// transition that follows a change of mode, and the window's caption, pointer and grab.
+// Only the main thread calls it. The display implements this
 // (CDisplayAdapter); the main loop and start-up use nothing else of it, and tests stand
 // in a display of their own.
 
@@ -47,6 +48,12 @@ public:
     virtual void SetTransition(std::unique_ptr<CScreenTransition> transition) { (void)transition; }
     // Puts a picture on the screen at once, in every buffer (the start screen).
     virtual void ShowPicture(const Norv::CImage& picture) { (void)picture; }
+
+    // The window: its title (and icon title), the system's mouse pointer, and whether it
+    // keeps the mouse and keyboard to itself.
+    virtual void SetCaption(const char* caption) { (void)caption; }
+    virtual void ShowSystemCursor(bool show) { (void)show; }
+    virtual void GrabInput(bool grab) { (void)grab; }
 };
 
 }  // namespace Bounzel

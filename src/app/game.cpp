@@ -57,8 +57,6 @@ std::unique_ptr<Norv::CDrive> MountDataDrive(const char* folder, const char* arc
     return std::make_unique<CUnmountedDrive>();
 }
 
-void SetCaption(const char* caption) { SDL_WM_SetCaption(caption, caption); }
-
 // The frame-rate line: a dark shadow one pixel down and right, light text over it. The
 // colours carry no alpha, so the frame keeps its own.
 constexpr uint32_t kFpsShadow = 0x00000000u;
@@ -341,6 +339,14 @@ void CGame::QueuePopTo(CMode* mode) { m_queue.AddTail(CModeInstruction{kModePopT
 void CGame::QueueReplace(CMode* mode) { m_queue.AddTail(CModeInstruction{kModeReplace, mode}); }
 bool CGame::IsQueueEmpty() const { return m_queue.IsEmpty(); }
 
+bool CGame::IsModeChangePending() const {
+    if (!m_queue.IsEmpty()) return true;
+    for (const SRequest& request : m_requests) {
+        if (request.kind == kRequestPause || request.kind == kRequestUnPause) return true;
+    }
+    return false;
+}
+
 void CGame::ApplyQueue() {
     // Instructions queued by a Start, End or Resume on the way are applied in this pass.
     while (!m_queue.IsEmpty()) {
@@ -367,6 +373,11 @@ void CGame::Quit(int exitCode) {
 // ---------------------------------------------------------------------------- pause
 
 void CGame::Pause() {
+    if (m_inFrame) {
+        // A mode's Tick may run on the render worker, which must not touch the display.
+        RequestPause();
+        return;
+    }
     if (!m_paused) {
         Norv::VerboseLogLine("CGame::Pause");
         CMode* pauseMode = nullptr;
@@ -388,7 +399,7 @@ void CGame::Pause() {
                 // Both display buffers show the pause screen.
                 for (int i = 0; i < 2; ++i) {
                     if (Norv::CImage* image = m_display->LockDrawTarget()) {
-                        pauseMode->Frame(*image);
+                        RunFrame(*pauseMode, *image);
                         m_display->UnlockDrawTarget();
                     }
                     m_display->Present();
@@ -403,10 +414,16 @@ void CGame::Pause() {
         GetSoundtrackManager().PauseAll();
     }
     m_paused = true;
-    if (m_display && !m_display->IsFullScreen()) SDL_ShowCursor(1);
+    if (m_display && !m_display->IsFullScreen()) ShowSystemCursor(true);
+    // Whatever the pause screen asked for in its first frames.
+    CarryOutRequests();
 }
 
 void CGame::UnPause() {
+    if (m_inFrame) {
+        RequestUnPause();
+        return;
+    }
     Norv::VerboseLogLine("CGame::UnPause");
     if (m_paused) {
         if (m_pauseScreen) {
@@ -420,18 +437,101 @@ void CGame::UnPause() {
     }
     m_paused = false;
     m_pauseScreen = false;
-    SDL_ShowCursor(0);
+    ShowSystemCursor(false);
     SetCaption("Bounzel");
     GetSoundtrackManager().ResumeAll();
 }
 
-// ---------------------------------------------------------------------------- display
+// ---------------------------------------------------------------------------- requests
+
+void CGame::Request(SRequest request) {
+    if (m_inFrame) {
+        m_requests.push_back(std::move(request));
+        return;
+    }
+    CarryOut(request);
+}
+
+void CGame::RequestTransition(bool now) {
+    Request(SRequest(kRequestTransition, now));
+}
 
 void CGame::RequestDisplayChange(bool fullscreen, int depth) {
-    m_displayChangeRequested = true;
-    m_requestedFullscreen = fullscreen;
-    m_requestedDepth = depth;
+    SRequest request(kRequestDisplayChange, fullscreen);
+    request.depth = depth;
+    Request(std::move(request));
 }
+
+void CGame::RequestPause() { Request(SRequest(kRequestPause)); }
+void CGame::RequestUnPause() { Request(SRequest(kRequestUnPause)); }
+
+void CGame::RequestCaption(const Norv::CString& caption) {
+    SRequest request(kRequestCaption);
+    request.caption = caption;
+    Request(std::move(request));
+}
+
+void CGame::RequestCursor(bool show) { Request(SRequest(kRequestCursor, show)); }
+void CGame::RequestGrab(bool grab) { Request(SRequest(kRequestGrab, grab)); }
+
+void CGame::RequestMusic(std::unique_ptr<Norv::CFile> file, bool loop) {
+    SRequest request(kRequestMusic, loop);
+    request.file = std::move(file);
+    Request(std::move(request));
+}
+
+void CGame::RequestMusicStop(bool fade) { Request(SRequest(kRequestMusicStop, fade)); }
+
+void CGame::CarryOutRequests() {
+    // One at a time from the front: what carrying one out asks for (the pause screen's
+    // first frames) joins the end and is carried out in this pass, after the others.
+    while (!m_requests.empty()) {
+        SRequest request = std::move(m_requests.front());
+        m_requests.pop_front();
+        CarryOut(request);
+    }
+}
+
+void CGame::CarryOut(SRequest& request) {
+    switch (request.kind) {
+    case kRequestTransition:
+        m_transitionPending = true;
+        if (request.on) StartPendingTransition();
+        break;
+    case kRequestDisplayChange:
+        m_displayChangeRequested = true;
+        m_requestedFullscreen = request.on;
+        m_requestedDepth = request.depth;
+        break;
+    case kRequestPause: Pause(); break;
+    case kRequestUnPause: UnPause(); break;
+    case kRequestCaption: SetCaption(request.caption.GetText()); break;
+    case kRequestCursor: ShowSystemCursor(request.on); break;
+    case kRequestGrab:
+        if (m_display) m_display->GrabInput(request.on);
+        break;
+    case kRequestMusic: GetSoundtrackManager().Play(std::move(request.file), request.on); break;
+    case kRequestMusicStop: GetSoundtrackManager().StopAll(request.on); break;
+    }
+}
+
+bool CGame::RunFrame(CMode& mode, Norv::CImage& image) {
+    const bool outer = m_inFrame;
+    m_inFrame = true;
+    const bool ok = mode.Frame(image);
+    m_inFrame = outer;
+    return ok;
+}
+
+void CGame::SetCaption(const char* caption) {
+    if (m_display) m_display->SetCaption(caption);
+}
+
+void CGame::ShowSystemCursor(bool show) {
+    if (m_display) m_display->ShowSystemCursor(show);
+}
+
+// ---------------------------------------------------------------------------- display
 
 void CGame::ApplyDisplayChange() {
     if (m_display) {
@@ -441,12 +541,7 @@ void CGame::ApplyDisplayChange() {
             m_display->SetDisplay(false, kScreenWidth, kScreenHeight, 32, false);
         }
     }
-    SDL_ShowCursor(0);
-}
-
-void CGame::RequestTransition(bool now) {
-    m_transitionPending = true;
-    if (now) StartPendingTransition();
+    ShowSystemCursor(false);
 }
 
 void CGame::StartPendingTransition() {
@@ -569,19 +664,23 @@ int CGame::Run() {
         }
         if (threaded) {
             // The worker draws this frame into one back buffer while the main thread shows
-            // the one drawn last time; nothing else happens until it is joined.
+            // the one drawn last time; nothing else happens until it is joined. What the
+            // mode asks of the display meanwhile waits for the join.
             CMode* top = GetTopMode();
+            m_inFrame = true;
             renderThread.Begin([top](Norv::CImage& target) { return top->Frame(target); }, image);
             m_display->Present();
             renderThread.Wait();
+            m_inFrame = false;
             m_display->UnlockFrontBuffer();
             if (renderThread.Failed()) QueuePop();
         } else {
-            if (!GetTopMode()->Frame(*image)) QueuePop();
+            if (!RunFrame(*GetTopMode(), *image)) QueuePop();
             DrawOverlay(*image, false);
             m_display->UnlockDrawTarget();
             m_display->Present();
         }
+        CarryOutRequests();
 
         if (m_fullRedraw) {
             // Both buffers get the new screen.

@@ -12,6 +12,8 @@
 
 #include <vector>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string_view>
 #include <memory>
 
@@ -130,6 +132,9 @@ public:
     void QueuePopTo(CMode* mode);
     void QueueReplace(CMode* mode);
     bool IsQueueEmpty() const;
+    // A queued change, or a pause or unpause asked for in this frame: the top mode gets
+    // no further ticks until it has happened.
+    bool IsModeChangePending() const;
     void ApplyQueue();
     // Stores the exit code and empties the stack at the end of the frame.
     void Quit(int exitCode);
@@ -139,23 +144,52 @@ public:
     // Pushes the pause screen (the screen directory's kPause, made over a picture of the
     // top mode) and pauses the music. Without a pause screen (a run with no screens
     // registered) the game still pauses: the top mode's time stands still and it is not
-    // drawn until UnPause.
+    // drawn until UnPause. Both belong to the main thread between frames (events, carried-
+    // out requests); called during a frame they are recorded as RequestPause and
+    // RequestUnPause are.
     void Pause();
     void UnPause();
     bool IsPaused() const { return m_paused; }
     // Whether the pause pushed a pause screen (which UnPause pops).
     bool HasPauseScreen() const { return m_pauseScreen; }
 
+    // ------------------------------------------------------------------ requests
+    // What a mode asks of the display, the window or the music. On the render-thread
+    // path a mode's Frame runs on the worker, which must touch none of them: while a frame
+    // runs each request is recorded, and the main thread carries them out after the frame
+    // (once the worker is joined), in the order asked. Frames drawn on the main thread
+    // record them too, so both paths behave alike. Outside a frame (start-up, events, a
+    // mode's Start or End while the queue is applied) a request is carried out at once.
+    //
+    // A blend from the current screen to the next: with now the old screen is taken when
+    // the request is carried out, otherwise after the frame; the blend starts with the
+    // next change of mode.
+    void RequestTransition(bool now);
+    // A new video mode, applied at the end of the frame.
+    void RequestDisplayChange(bool fullscreen, int depth);
+    void RequestPause();
+    void RequestUnPause();
+    // The window's title and icon title.
+    void RequestCaption(const Norv::CString& caption);
+    // The system's mouse pointer, shown or hidden (the game draws its own).
+    void RequestCursor(bool show);
+    // Whether the window keeps the mouse and keyboard to itself.
+    void RequestGrab(bool grab);
+    // Music: the piece in the file (see CSoundtrackManager::Play), or an end to all of it.
+    void RequestMusic(std::unique_ptr<Norv::CFile> file, bool loop);
+    void RequestMusicStop(bool fade);
+    // Carries out the recorded requests in order; the main loop calls it after each frame.
+    void CarryOutRequests();
+    // True from the start of a mode's frame until it has ended (the worker joined).
+    bool IsInFrame() const { return m_inFrame; }
+    size_t GetRequestCount() const { return m_requests.size(); }
+
     // ------------------------------------------------------------------ display
     void SetDisplayPort(IDisplayPort* port) { m_display = port; }
     IDisplayPort* GetDisplayPort() const { return m_display; }
-    // Asks for a new video mode, applied at the end of the frame.
-    void RequestDisplayChange(bool fullscreen, int depth);
     bool IsDisplayChangeRequested() const { return m_displayChangeRequested; }
     void SetFullRedraw(bool on = true) { m_fullRedraw = on; }
     bool GetFullRedraw() const { return m_fullRedraw; }
-    // A blend from the current screen to the next; with now, started at once.
-    void RequestTransition(bool now);
     bool IsTransitionPending() const { return m_transitionPending; }
     // The frame-rate line and, when busy or during a full redraw, the busy sprite.
     void DrawOverlay(Norv::CImage& image, bool busy);
@@ -193,6 +227,35 @@ public:
     bool IsShowFPS() const { return m_showFps; }
 
 private:
+    enum ERequest {
+        kRequestTransition,
+        kRequestDisplayChange,
+        kRequestPause,
+        kRequestUnPause,
+        kRequestCaption,
+        kRequestCursor,
+        kRequestGrab,
+        kRequestMusic,
+        kRequestMusicStop,
+    };
+    // One request of a mode, waiting for the end of the frame.
+    struct SRequest {
+        explicit SRequest(ERequest what, bool flag = false) : kind(what), on(flag) {}
+        ERequest kind;
+        bool on;  // now, full screen, show, grab, loop or fade, by kind
+        int depth = 0;
+        Norv::CString caption;
+        std::unique_ptr<Norv::CFile> file;
+    };
+    // Records the request during a frame; carries it out at once otherwise.
+    void Request(SRequest request);
+    void CarryOut(SRequest& request);
+    // A frame of the given mode into the image on this thread, its requests recorded.
+    bool RunFrame(CMode& mode, Norv::CImage& image);
+    // The window, through the display.
+    void SetCaption(const char* caption);
+    void ShowSystemCursor(bool show);
+
     void PollEvents();
     void StartPendingTransition();
     void StartTransition();
@@ -229,6 +292,11 @@ private:
     bool m_fullRedraw = false;
     bool m_transitionPending = false;
     bool m_renderThreadOption = false;
+
+    // What modes asked for during the frame that runs. Only the thread that runs the
+    // frame adds to it, only the main thread between frames takes from it.
+    bool m_inFrame = false;
+    std::deque<SRequest> m_requests;
 
     // Frame rate: the figures shown, and the intervals and loop-body times behind them.
     double m_fps = 0.0;

@@ -27,9 +27,9 @@ bool CMode::Frame(Norv::CImage& image) {
         double time = clock.NextTick();
         if (game && game->IsKeyPressed(kKeyEscape)) QuitRequest();
         running = Tick(time);
-        // A mode change asked for in this tick happens after the frame; the mode gets no
-        // further ticks until then.
-        if (m_finished || !running || (game && !game->IsQueueEmpty())) break;
+        // A mode change asked for in this tick (a pause too) happens after the frame; the
+        // mode gets no further ticks until then.
+        if (m_finished || !running || (game && game->IsModeChangePending())) break;
     }
     if (running && !m_finished) {
         if (m_skipNextDraw) {

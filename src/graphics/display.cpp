@@ -76,9 +76,22 @@ bool CDisplay::SetDisplay(bool fullScreen, int width, int height, int depth, boo
 
     if (m_softwareBackBuffer) {
         for (int i = 0; i < 2; ++i) {
-            SDL_Surface* buffer = SDL_CreateRGBSurface(0, m_width, m_height, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+            SDL_Surface* buffer = m_device->CreateBackBuffer(m_width, m_height);
             Norv::LogLine(Norv::CString::Formatted(buffer ? "Created buffer %d" : "FAILED to create buffer %d", i + 1));
             m_backBuffers[i].Attach(buffer);
+        }
+        // A flipping screen draws into both buffers in turn, any other only into the first.
+        // Without them every lock would fail and the game would stand still for good (the
+        // options that could change the display never get a frame), so frames go straight
+        // into the screen instead; the render thread needs back buffers and stays off.
+        const bool missing = !m_backBuffers[0].GetSurface() || (m_doubleBuffered && !m_backBuffers[1].GetSurface());
+        if (missing) {
+            m_backBuffers[0].Release();
+            m_backBuffers[1].Release();
+            m_softwareBackBuffer = false;
+            Norv::LogLine(Norv::CString::Formatted(
+                "No software back buffer: frames are drawn on the main thread into the screen (%d bits)",
+                m_bitsPerPixel));
         }
     }
     m_backIndex = 0;

@@ -25,6 +25,10 @@ public:
         return SDL_SetVideoMode(width, height, depth, flags);
     }
     virtual int Flip(SDL_Surface* screen) { return SDL_Flip(screen); }
+    // A 32-bit system-memory surface for one software back buffer.
+    virtual SDL_Surface* CreateBackBuffer(int width, int height) {
+        return SDL_CreateRGBSurface(0, width, height, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    }
 };
 
 class CDisplay {
@@ -40,6 +44,8 @@ public:
 
     // Sets the video mode; a window is always 32 bits deep. False when the host refuses
     // the mode (the display then has no surfaces) or the new screen cannot be locked.
+    // When the back buffers the screen needs cannot be made, frames are drawn straight
+    // into the screen (and so on the main thread) rather than not at all.
     bool SetDisplay(bool fullScreen, int width, int height, int depth, bool softwareBackBuffer);
 
     // The surface the next frame is drawn into.

@@ -6,7 +6,13 @@
 
 namespace Bounzel {
 
-void CRenderThread::Begin(FFrame frame, Norv::CImage* image) {
+bool CRenderThread::Begin(FFrame frame, Norv::CImage* image) {
+    if (IsRunning()) {
+        // The worker reads its job while it runs: a new one would be drawn half into the
+        // old image, or twice.
+        Norv::LogLine("Render thread: the previous frame is not joined yet, the new one is refused");
+        return false;
+    }
     m_failed = false;
     m_frame = std::move(frame);
     m_image = image;
@@ -14,6 +20,7 @@ void CRenderThread::Begin(FFrame frame, Norv::CImage* image) {
         Norv::LogLine(Norv::CString("Render thread could not start: ") + SDL_GetError() + " (drawn on the main thread)");
         Run();
     }
+    return true;
 }
 
 int CRenderThread::Run() {

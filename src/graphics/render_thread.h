@@ -25,8 +25,10 @@ public:
     ~CRenderThread() override { Wait(); }
 
     // Clears the failed flag, stores the job and starts the worker. When no thread can be
-    // made the frame is drawn here and now, so it is never lost.
-    void Begin(FFrame frame, Norv::CImage* image);
+    // made the frame is drawn here and now, so it is never lost. While the worker of the
+    // previous frame still runs nothing changes: its job stays as it is and false comes
+    // back (Wait first).
+    bool Begin(FFrame frame, Norv::CImage* image);
     int Run() override;
     // The frame function returned false.
     bool Failed() const { return m_failed; }

@@ -5,7 +5,6 @@
 #include "blitter/frosted_copy.h"
 #include "foundation/output_stream.h"
 #include "graphics/sprite.h"
-#include "sound/soundtrack_manager.h"
 #include "ui/message_lines.h"
 
 namespace Bounzel {
@@ -42,7 +41,9 @@ void CLevelCompleteMode::Start() {
     if (m_started) return;
     m_started = true;
     m_scene.AddPointer();
-    if (m_jingle) GetSoundtrackManager().Play(std::move(m_jingle), false);
+    if (m_jingle) {
+        if (CGame* game = GetGame()) game->RequestMusic(std::move(m_jingle), false);
+    }
 }
 
 bool CLevelCompleteMode::Tick(double time) {

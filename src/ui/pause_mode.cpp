@@ -22,7 +22,9 @@ void CPauseMode::Draw(Norv::CImage& image) {
 }
 
 bool CPauseMode::QuitRequest() {
-    if (CGame* game = GetGame()) game->UnPause();
+    // Escape reaches here from a Tick, which may run on the render worker: the unpause
+    // is carried out by the main thread after the frame.
+    if (CGame* game = GetGame()) game->RequestUnPause();
     return false;
 }
 

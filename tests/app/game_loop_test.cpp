@@ -1,6 +1,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include "app/screens.h"
 #include "app_test_support.h"
 
 using namespace AppTest;
@@ -21,6 +22,7 @@ protected:
         display.onPresent = [this] { now += 1.0 / 60.0; };
     }
     void TearDown() override {
+        Bounzel::RegisterScreen(Bounzel::EScreen::kPause, nullptr);
         game.reset();
         CAppTest::TearDown();
     }
@@ -227,4 +229,36 @@ TEST_F(GameLoop, UnmountableArchiveLeavesADriveWhereEveryLookupFails) {
     EXPECT_FALSE(file->IsOpen());
     EXPECT_TRUE(file->IsNull());
     EXPECT_FALSE(game->GetLevelsDrive().IsValid());
+}
+
+TEST_F(GameLoop, PauseAskedInATickStopsTheTicksAndComesAfterTheFrame) {
+    CRecordingMode playing("game", journal);
+    int drawsAtRequest = -1, ticksAtPause = -1, drawsAtPause = -1;
+    Bounzel::RegisterScreen(Bounzel::EScreen::kPause, [&](const Bounzel::SScreenRequest&) {
+        auto* pause = new CRecordingMode("pause", journal);
+        pause->deleteOnEnd = true;
+        pause->onStart = [&] {
+            ticksAtPause = playing.ticks;
+            drawsAtPause = playing.draws;
+        };
+        pause->onTick = [&](int) {
+            game->Quit(0);
+            return true;
+        };
+        return pause;
+    });
+    playing.onTick = [&](int n) {
+        if (n == 3) {
+            game->RequestPause();
+            drawsAtRequest = playing.draws;
+        }
+        return true;
+    };
+    display.onPresent = [this] { now += 0.1; };  // ten ticks due in every frame
+    game->SetMode(&playing);
+    EXPECT_EQ(game->Run(), 0);
+    EXPECT_EQ(ticksAtPause, 3);
+    // The frame that asked was drawn first, then the picture behind the pause screen.
+    EXPECT_EQ(drawsAtPause, drawsAtRequest + 2);
+    EXPECT_TRUE(Logged("CGame::Pause"));
 }

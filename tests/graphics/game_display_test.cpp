@@ -26,6 +26,13 @@ public:
         return s;
     }
     int Flip(SDL_Surface*) override { return 0; }
+    // Back buffers still to make; -1 makes all of them.
+    SDL_Surface* CreateBackBuffer(int width, int height) override {
+        if (backBuffersLeft == 0) return nullptr;
+        if (backBuffersLeft > 0) --backBuffersLeft;
+        return CVideoDevice::CreateBackBuffer(width, height);
+    }
+    int backBuffersLeft = -1;
 };
 
 // Paints its frames in one colour and notes the thread that drew them.
@@ -219,4 +226,28 @@ TEST_F(GameDisplay, BusySignIsDrawnDuringAFullRedrawOrWhenBusy) {
     EXPECT_EQ(image.GetPixel(318, 239), 0xFF00FF00u);  // centred: 4 x 2 from (318, 239)
     EXPECT_EQ(image.GetPixel(321, 240), 0xFF00FF00u);
     EXPECT_EQ(image.GetPixel(322, 240), 0u);
+}
+
+TEST_F(GameDisplay, WithoutItsBackBuffersTheDisplayIsDrawnIntoOnTheMainThread) {
+    // A flipping screen needs both buffers: with none, or with only the first, the frames
+    // go straight into the screen and the game runs on.
+    for (int made : {0, 1}) {
+        device.backBuffersLeft = made;
+        Bounzel::GetUserConfig().Set("renderthread", "yes");
+        MakeGame(true);
+        EXPECT_FALSE(display->IsSoftwareBackBuffer()) << made;
+        EXPECT_EQ(display->GetBackBuffer(0).GetSurface(), nullptr);
+        EXPECT_TRUE(Logged("No software back buffer: frames are drawn on the main thread into the screen (32 bits)"))
+            << LogText();
+        CCountingMode mode(0xFF336699, quitHook);
+        game->SetMode(&mode);
+        EXPECT_EQ(RunFrames(5), 0);
+        EXPECT_FALSE(game->UsesRenderThread());
+        EXPECT_GE(mode.draws.load(), 5) << made;
+        EXPECT_EQ(mode.drawThread.load(), SDL_ThreadID());
+        ASSERT_TRUE(display->GetScreen().Lock());
+        EXPECT_EQ(display->GetScreen().View().GetPixel(10, 10) & 0xFFFFFF, 0x336699u) << made;
+        display->GetScreen().Unlock();
+        game.reset();
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "graphics/render_thread.h"
 #include "graphics_test_support.h"
+#include "support/log_capture.h"
 
 using Bounzel::CRenderThread;
 
@@ -45,4 +46,41 @@ TEST(RenderThread, DrawsTheFrameAndTheOverlayOnAnotherThreadAndReportsFailure) {
     thread.Begin(frame, nullptr);
     thread.Wait();
     EXPECT_EQ(overlays, 0);
+}
+
+TEST(RenderThread, BeginWhileTheWorkerRunsIsRefusedAndLeavesItsJobAlone) {
+    BounzelTest::CLogCapture log;
+    Norv::CImage first(4, 4, Norv::BGRA_8888), second(4, 4, Norv::BGRA_8888);
+    first.Clear(Norv::CColour::FromPacked(0), false);
+    second.Clear(Norv::CColour::FromPacked(0), false);
+    std::atomic<bool> release{false};
+    std::atomic<int> overlays{0}, secondFrames{0};
+    CRenderThread thread([&](Norv::CImage&) { ++overlays; });
+    ASSERT_TRUE(thread.Begin(
+        [&](Norv::CImage& target) {
+            while (!release) SDL_Delay(1);
+            target.SetPixel(0, 0, 0xFF112233);
+            return false;
+        },
+        &first));
+    EXPECT_FALSE(thread.Begin(
+        [&](Norv::CImage& target) {
+            ++secondFrames;
+            target.SetPixel(0, 0, 0xFF445566);
+            return true;
+        },
+        &second));
+    EXPECT_TRUE(log.HasLine("Render thread: the previous frame is not joined yet, the new one is refused"));
+    release = true;
+    EXPECT_EQ(thread.Wait(), 1);
+    // The first job ran as it was given, once; the refused one never ran anywhere.
+    EXPECT_EQ(first.GetPixel(0, 0), 0xFF112233u);
+    EXPECT_EQ(second.GetPixel(0, 0), 0u);
+    EXPECT_EQ(secondFrames.load(), 0);
+    EXPECT_EQ(overlays.load(), 1);
+    EXPECT_TRUE(thread.Failed());
+    // Once joined, the next frame is taken again.
+    EXPECT_TRUE(thread.Begin([](Norv::CImage&) { return true; }, &second));
+    thread.Wait();
+    EXPECT_FALSE(thread.Failed());
 }
