@@ -1,7 +1,8 @@
-// The game mode's speed on a busy level (eight balls round eight loops, every kind of
-// effect): a whole frame drawn into the 32-bit screen, measured against copying the
-// screen once (vs_memcpy, the share of a frame copy a frame costs: 0.25 is a frame of
-// four copies), and the verifier's ticks per second.
+// The game mode's speed on a busy level (eight balls round eight loops among every kind
+// of tile, with glows, sparks and bursts): a whole frame drawn into the 32-bit screen,
+// measured against one copy of the screen made after each frame as the game shows it
+// (vs_memcpy = the copy's time over the frame's: 0.25 is a frame that costs four
+// copies; frame_us the frame's own time), and the verifier's ticks per second.
 //
 // The art is the generated asset tree of the staged game folder (build/game/assets).
 
@@ -36,20 +37,6 @@ std::string ReadFile(const char* path) {
     return s.str();
 }
 
-// Seconds one copy of a 640x480 32-bit screen takes, the best of a few hundred.
-double MemcpySeconds() {
-    std::vector<uint32_t> from(640 * 480, 0x12345678u), to(640 * 480);
-    double best = 1e9;
-    for (int i = 0; i < 300; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), from.size() * 4);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 static void BM_WholeFrame(benchmark::State& state) {
@@ -80,20 +67,28 @@ static void BM_WholeFrame(benchmark::State& state) {
             mode.Draw(frame);
         }
         // Each frame as the game draws one at about a hundred frames a second: a tick, then
-        // the picture. Only the picture is timed.
-        double seconds = 0.0;
+        // the picture; and, as the game shows each picture, one copy of the whole screen.
+        // The picture and the copy are timed, each on its own, under the same conditions.
+        std::vector<uint32_t> shown(640 * 480);
+        double drawing = 0.0, copying = 0.0;
         for (auto _ : state) {
             time += CGameClock::kTickLength;
             mode.Tick(time);
             const auto start = std::chrono::steady_clock::now();
             mode.Draw(frame);
             benchmark::DoNotOptimize(frame.GetPixels());
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const auto drawn = std::chrono::steady_clock::now();
+            std::memcpy(shown.data(), frame.GetPixels(), shown.size() * 4);
+            benchmark::DoNotOptimize(shown.data());
+            benchmark::ClobberMemory();
+            const auto copied = std::chrono::steady_clock::now();
+            drawing += std::chrono::duration<double>(drawn - start).count();
+            copying += std::chrono::duration<double>(copied - drawn).count();
         }
         state.SetItemsProcessed(state.iterations());
-        // The frame's cost in screen copies, inverted: the copy's time over the frame's.
-        if (seconds > 0.0)
-            state.counters["vs_memcpy"] = MemcpySeconds() * static_cast<double>(state.iterations()) / seconds;
+        // The copy's time over the frame's: 0.25 is a frame that costs four screen copies.
+        if (drawing > 0.0) state.counters["vs_memcpy"] = copying / drawing;
+        state.counters["frame_us"] = 1e6 * drawing / static_cast<double>(std::max<int64_t>(1, state.iterations()));
         game.ClearModes();
     }
     std::filesystem::current_path(oldDir);

@@ -43,6 +43,7 @@ public:
     void SetCaption(const char* caption) override { SDL_WM_SetCaption(caption, caption); }
     void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
     void GrabInput(bool grab) override { SDL_WM_GrabInput(grab ? SDL_GRAB_ON : SDL_GRAB_OFF); }
+    void WarpPointer(int x, int y) override { SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y)); }
 
     CDisplay& GetDisplay() { return m_display; }
 

@@ -54,6 +54,8 @@ public:
     virtual void SetCaption(const char* caption) { (void)caption; }
     virtual void ShowSystemCursor(bool show) { (void)show; }
     virtual void GrabInput(bool grab) { (void)grab; }
+    // Moves the system's mouse pointer to a point of the window.
+    virtual void WarpPointer(int x, int y) { (void)x; (void)y; }
 };
 
 }  // namespace Bounzel

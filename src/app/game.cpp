@@ -474,6 +474,13 @@ void CGame::RequestCaption(const Norv::CString& caption) {
 void CGame::RequestCursor(bool show) { Request(SRequest(kRequestCursor, show)); }
 void CGame::RequestGrab(bool grab) { Request(SRequest(kRequestGrab, grab)); }
 
+void CGame::RequestPointerWarp(int x, int y) {
+    SRequest request(kRequestPointerWarp);
+    request.x = x;
+    request.y = y;
+    Request(std::move(request));
+}
+
 void CGame::RequestMusic(std::unique_ptr<Norv::CFile> file, bool loop) {
     SRequest request(kRequestMusic, loop);
     request.file = std::move(file);
@@ -509,6 +516,9 @@ void CGame::CarryOut(SRequest& request) {
     case kRequestCursor: ShowSystemCursor(request.on); break;
     case kRequestGrab:
         if (m_display) m_display->GrabInput(request.on);
+        break;
+    case kRequestPointerWarp:
+        if (m_display) m_display->WarpPointer(request.x, request.y);
         break;
     case kRequestMusic: GetSoundtrackManager().Play(std::move(request.file), request.on); break;
     case kRequestMusicStop: GetSoundtrackManager().StopAll(request.on); break;

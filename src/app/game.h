@@ -175,6 +175,8 @@ public:
     void RequestCursor(bool show);
     // Whether the window keeps the mouse and keyboard to itself.
     void RequestGrab(bool grab);
+    // The system's mouse pointer moved to a point of the window.
+    void RequestPointerWarp(int x, int y);
     // Music: the piece in the file (see CSoundtrackManager::Play), or an end to all of it.
     void RequestMusic(std::unique_ptr<Norv::CFile> file, bool loop);
     void RequestMusicStop(bool fade);
@@ -235,6 +237,7 @@ private:
         kRequestCaption,
         kRequestCursor,
         kRequestGrab,
+        kRequestPointerWarp,
         kRequestMusic,
         kRequestMusicStop,
     };
@@ -244,6 +247,7 @@ private:
         ERequest kind;
         bool on;  // now, full screen, show, grab, loop or fade, by kind
         int depth = 0;
+        int x = 0, y = 0;
         Norv::CString caption;
         std::unique_ptr<Norv::CFile> file;
     };

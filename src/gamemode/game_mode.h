@@ -308,7 +308,8 @@ private:
     bool TutorialButtonsTakeClick();
     void DrawTicker(ICanvas& canvas, double now);
     void PlayDemo();
-    // Music and the pointer go through the application's requests.
+    // Music and the system's pointer: requests to the application, carried out on the main
+    // thread after the frame.
     // From the assets drive, or with fromLevels the levels drive (a pack's soundtracks).
     void PlayMusic(const Norv::CString& path, bool loop, bool fromLevels = false);
     void StopMusic();

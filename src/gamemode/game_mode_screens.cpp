@@ -1,7 +1,8 @@
 // The game mode and the screens around it: the in-game menu and its questions, the
 // text and level-complete screens it shows over the game, the tutorial's buttons and the
 // ticker, the screens it hands over to (title, level select, mini games, reached through
-// the screen directory), the pack it plays, and the music and pointer requests.
+// the screen directory), the pack it plays, and what it asks of the music and the
+// pointer (requests the main thread carries out after the frame).
 
 #include <algorithm>
 
@@ -13,7 +14,6 @@
 #include "blitter/frosted_copy.h"
 #include "foundation/output_stream.h"
 #include "gamemode/game_mode.h"
-#include "sound/soundtrack_manager.h"
 #include "ui/button_group.h"
 #include "ui/game_fonts.h"
 #include "ui/level_complete_mode.h"
@@ -321,18 +321,21 @@ void CGameMode::PlayMusic(const Norv::CString& path, bool loop, bool fromLevels)
     CGame* game = GetGame();
     if (m_headless || !game) return;
     Norv::CDrive& drive = fromLevels ? game->GetLevelsDrive() : game->GetAssetsDrive();
-    GetSoundtrackManager().Play(drive.OpenFile(path, Norv::kModeRead), loop);
+    game->RequestMusic(drive.OpenFile(path, Norv::kModeRead), loop);
 }
 
 void CGameMode::StopMusic() {
-    if (m_headless || !GetGame()) return;
-    GetSoundtrackManager().StopAll(true);
+    if (CGame* game = GetGame(); game && !m_headless) game->RequestMusicStop(true);
 }
 
 void CGameMode::WarpPointer(int x, int y) {
-    if (m_headless || !GetGame()) return;
+    CGame* game = GetGame();
+    if (m_headless || !game) return;
+    // The game's own pointer follows the sample at once; the system's follows when the
+    // main thread gets to it.
     m_sample.x = x;
     m_sample.y = y;
+    game->RequestPointerWarp(x, y);
 }
 
 }  // namespace Bounzel

@@ -31,21 +31,8 @@ CGameResources::CGameResources(std::unique_ptr<ISpriteCollection> tiles,
 CGameResources::~CGameResources() = default;
 
 void CGameResources::Load(Norv::CDrive& drive, EPixels pixels, bool makeTiles) {
-    if (pixels == kWithPixels) {
-        auto tiles = std::make_unique<CSpriteFolder>();
-        auto sprites = std::make_unique<CSpriteFolder>();
-        tiles->LoadFolder(drive, kTileFolder);
-        sprites->LoadFolder(drive, kSpriteFolder);
-        m_tiles = std::move(tiles);
-        m_gameSprites = std::move(sprites);
-    } else {
-        auto tiles = std::make_unique<CHeadlessSprites>();
-        auto sprites = std::make_unique<CHeadlessSprites>();
-        tiles->LoadFolder(drive, kTileFolder);
-        sprites->LoadFolder(drive, kSpriteFolder);
-        m_tiles = std::move(tiles);
-        m_gameSprites = std::move(sprites);
-    }
+    if (pixels == kWithPixels) LoadCollections<CSpriteFolder>(drive);
+    else LoadCollections<CHeadlessSprites>(drive);
 
     if (makeTiles) {
         Norv::CArray<Norv::CString> folders;
@@ -75,6 +62,16 @@ void CGameResources::Load(Norv::CDrive& drive, EPixels pixels, bool makeTiles) {
         m_extraLife = SCoverageMap();
         Norv::LogLine(Norv::CString::Formatted("Extra-life picture '%s' could not be loaded", kExtraLifePicture));
     }
+}
+
+template <class TCollection>
+void CGameResources::LoadCollections(Norv::CDrive& drive) {
+    auto tiles = std::make_unique<TCollection>();
+    auto sprites = std::make_unique<TCollection>();
+    tiles->LoadFolder(drive, kTileFolder);
+    sprites->LoadFolder(drive, kSpriteFolder);
+    m_tiles = std::move(tiles);
+    m_gameSprites = std::move(sprites);
 }
 
 void CGameResources::LoadSounds(Norv::CDrive& drive) {

@@ -67,6 +67,9 @@ public:
     static SCoverageMap CoverageOf(const Norv::CImage& picture);
 
 private:
+    // The two sprite folders as collections of that kind (with pixels, or descriptions).
+    template <class TCollection>
+    void LoadCollections(Norv::CDrive& drive);
     void LoadSounds(Norv::CDrive& drive);
 
     std::unique_ptr<ISpriteCollection> m_tiles;

@@ -20,16 +20,6 @@ namespace Bounzel {
 
 namespace {
 
-// Headless frames: nothing is drawn, effects still keep their time and go when done.
-class CDiscardCanvas : public ICanvas {
-public:
-    uint32_t* GetPixels() override { return nullptr; }
-    int GetPitch() const override { return 0; }
-    void DrawSprite(const CSpriteView&, int, int, double) override {}
-    void DrawText(const IFont&, std::string_view, int, int, uint32_t, int, int) override {}
-    bool Discards() const override { return true; }
-};
-
 // The log of a verifying run: the readers' reasons for refusing a file go to the error
 // stream, one line each.
 class CErrorLog : public Norv::COutputStream {

@@ -8,17 +8,6 @@
 
 namespace Bounzel {
 
-// Headless frames have no pixels; drawing still runs so that effects finish and remove
-// themselves exactly as they do on screen.
-class CSimulation::CDiscardCanvas : public ICanvas {
-public:
-    uint32_t* GetPixels() override { return nullptr; }
-    int GetPitch() const override { return 0; }
-    void DrawSprite(const CSpriteView&, int, int, double) override {}
-    void DrawText(const IFont&, std::string_view, int, int, uint32_t, int, int) override {}
-    bool Discards() const override { return true; }
-};
-
 CSimulation::CSimulation()
     : m_ownTiles(MakeStandardTiles()), m_ownGameSprites(MakeStandardGameSprites()),
       m_tiles(m_ownTiles.get()), m_gameSprites(m_ownGameSprites.get()) {

@@ -148,7 +148,6 @@ private:
         int x, y;
         int kind;  // for kPlace: the mirror kind to place, or -1 for the current kind
     };
-    class CDiscardCanvas;
 
     void Post(int gameKind, double delay);
     void StartAttempt();

@@ -167,4 +167,15 @@ public:
     virtual bool Discards() const { return false; }
 };
 
+// The canvas of a headless run: it has no pixels and shows nothing. Drawing on it still
+// runs, so effects keep their time and go when it is up, exactly as on screen.
+class CDiscardCanvas : public ICanvas {
+public:
+    uint32_t* GetPixels() override { return nullptr; }
+    int GetPitch() const override { return 0; }
+    void DrawSprite(const CSpriteView&, int, int, double) override {}
+    void DrawText(const IFont&, std::string_view, int, int, uint32_t, int, int) override {}
+    bool Discards() const override { return true; }
+};
+
 }  // namespace Bounzel

@@ -106,6 +106,7 @@ TEST_P(GameThread, WhatTickAsksOfTheDisplayWindowAndMusicIsCarriedOutOnTheMainTh
             game->RequestMusic(std::make_unique<Norv::CMemFile>("music/game.ogg", "ogg", 3), true);
             game->RequestCaption("Bounzel - Level 1");
             game->RequestGrab(true);
+            game->RequestPointerWarp(320, 240);
         }
         if (n == 60) game->RequestPause();
         if (frames.load(std::memory_order_relaxed) >= kFrames) game->Quit(0);
@@ -144,8 +145,9 @@ TEST_P(GameThread, WhatTickAsksOfTheDisplayWindowAndMusicIsCarriedOutOnTheMainTh
     EXPECT_FALSE(game->IsPaused());
     // The window, in the order asked: the pointer hidden after the display change, then
     // the game's own requests, then the pause and its end (full screen: no pointer).
-    EXPECT_EQ(display.window, (std::vector<std::string>{"cursor 0", "caption Bounzel - Level 1", "grab 1",
-                                                        "caption Bounzel (Paused)", "cursor 0", "caption Bounzel"}));
+    EXPECT_EQ(display.window,
+              (std::vector<std::string>{"cursor 0", "caption Bounzel - Level 1", "grab 1", "warp 320,240",
+                                        "caption Bounzel (Paused)", "cursor 0", "caption Bounzel"}));
     EXPECT_EQ(Bounzel::GetSoundtrackManager().GetCurrentName(), "music/game.ogg");
     EXPECT_EQ(game->GetRequestCount(), 0u);
     EXPECT_EQ(display.locks, display.unlocks);

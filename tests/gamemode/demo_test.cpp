@@ -142,6 +142,7 @@ TEST_F(Demos, TheTutorialDemonstratesThenHandsOver) {
     EXPECT_FALSE(mode->IsWatching());
     EXPECT_EQ(mode->GetSample().x, 320);
     EXPECT_EQ(mode->GetSample().y, 240);
+    EXPECT_EQ(std::count(display.window.begin(), display.window.end(), "warp 320,240"), 1);
     ClickAway();
     ASSERT_TRUE(GameOnTop());
     StepTick();

@@ -78,7 +78,7 @@ public:
         m_transition = std::move(transition);
     }
 
-    // Recorded in order as "caption <text>", "cursor 1|0", "grab 1|0".
+    // Recorded in order as "caption <text>", "cursor 1|0", "grab 1|0", "warp <x>,<y>".
     void SetCaption(const char* caption) override {
         NoteThread();
         window.push_back(std::string("caption ") + caption);
@@ -90,6 +90,10 @@ public:
     void GrabInput(bool grab) override {
         NoteThread();
         window.push_back(std::string("grab ") + (grab ? "1" : "0"));
+    }
+    void WarpPointer(int x, int y) override {
+        NoteThread();
+        window.push_back("warp " + std::to_string(x) + "," + std::to_string(y));
     }
 
     bool IsDoubleBuffered() const override { return doubleBuffered; }
