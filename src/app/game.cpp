@@ -269,6 +269,7 @@ void CGame::PushMode(CMode* mode) {
     clock.PushFrame();
     clock.SetPaused(false);
     clock.Reset();
+    mode->ForgetEscapePresses();
     mode->Start();
     StartTransition();
 }
@@ -281,6 +282,7 @@ CMode* CGame::PopMode() {
     CMode* next = GetTopMode();
     if (next) {
         PopClockFrame();
+        next->ForgetEscapePresses();
         next->Resume();
         if (!m_fullRedraw) StartTransition();
     }
@@ -297,6 +299,7 @@ void CGame::SetMode(CMode* mode) {
     if (!mode) return;
     m_modes.Add(mode);
     clock.Reset();
+    mode->ForgetEscapePresses();
     mode->Start();
     StartTransition();
 }
@@ -321,6 +324,7 @@ void CGame::ReplaceMode(CMode* mode) {
         m_modes.Add(mode);
     }
     GetGameClock().Reset();
+    mode->ForgetEscapePresses();
     mode->Start();
     StartTransition();
 }

@@ -70,6 +70,7 @@ public:
     // What the modes read most, straight from the input state.
     bool IsKeyDown(int key) const { return m_input.IsKeyDown(key); }
     bool IsKeyPressed(int key) const { return m_input.IsKeyPressed(key); }
+    uint32_t GetKeyDownCount(int key) const { return m_input.GetKeyDownCount(key); }
     bool IsButtonDown(int button) const { return m_input.IsButtonDown(button); }
     bool IsButtonPressed(int button) const { return m_input.IsButtonPressed(button); }
     bool IsButtonReleased(int button) const { return m_input.IsButtonReleased(button); }

@@ -64,10 +64,18 @@ public:
     bool GetSkipNextDraw() const { return m_skipNextDraw; }
     // The next frame ticks but does not draw.
     void SetSkipNextDraw(bool skip = true) { m_skipNextDraw = skip; }
+    // Escape presses made so far are not this mode's to answer (the one that opened a menu
+    // must not close it again): CGame calls it whenever the mode becomes the top (Start,
+    // Resume). A mode that never went through CGame starts counting at its first frame.
+    void ForgetEscapePresses();
 
 private:
     bool m_finished = false;
     bool m_skipNextDraw = false;
+    // Escape presses already answered: the key's down count as this mode last saw it, so
+    // a tap that goes down and up between two ticks still reaches QuitRequest, once.
+    bool m_escapeCounted = false;
+    uint32_t m_escapeDowns = 0;
 };
 
 }  // namespace Bounzel

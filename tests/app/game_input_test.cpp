@@ -329,3 +329,41 @@ TEST_F(GameInput, ButtonsAreIgnoredWhilePaused) {
     game->UnPause();
     game->ApplyQueue();
 }
+
+TEST_F(GameInput, EscapeReachesTheTopModeOncePerPressEvenWhenTappedBetweenTicks) {
+    CJournal journal;
+    CRecordingMode playing("game", journal);
+    game->SetMode(&playing);
+    Norv::CImage image;
+    auto frame = [&](CRecordingMode& mode) {
+        now += 0.01;
+        mode.Frame(image);
+    };
+    frame(playing);
+    EXPECT_EQ(playing.quitRequests, 0);
+
+    // Down and up before the next tick: the key is not down at any tick, yet it counts.
+    game->HandleEvent(KeyEvent(SDL_KEYDOWN, 27));
+    game->HandleEvent(KeyEvent(SDL_KEYUP, 27));
+    frame(playing);
+    EXPECT_EQ(playing.quitRequests, 1);
+    // Held over many ticks: one request.
+    game->HandleEvent(KeyEvent(SDL_KEYDOWN, 27));
+    for (int i = 0; i < 5; ++i) frame(playing);
+    game->HandleEvent(KeyEvent(SDL_KEYUP, 27));
+    frame(playing);
+    EXPECT_EQ(playing.quitRequests, 2);
+
+    // A menu over the game answers the presses made while it is on top; when it leaves,
+    // the game does not answer them again.
+    CRecordingMode menu("menu", journal);
+    game->PushMode(&menu);
+    frame(menu);
+    game->HandleEvent(KeyEvent(SDL_KEYDOWN, 27));
+    game->HandleEvent(KeyEvent(SDL_KEYUP, 27));
+    frame(menu);
+    EXPECT_EQ(menu.quitRequests, 1);
+    game->PopMode();
+    frame(playing);
+    EXPECT_EQ(playing.quitRequests, 2);
+}
