@@ -697,6 +697,12 @@ void CGameMode::LifeLost(bool restart) {
         m_restartRequested = true;
         return;
     }
+    if (IsUserLevel()) {
+        // A user level costs no life, so its screen does not count one down.
+        ShowText({restart ? "Restarting level" : "Out of Bounzels!", "Have another go..."});
+        m_lifeLossShown = true;
+        return;
+    }
     if (m_lives > 1) {
         const int left = m_lives - 1;
         ShowText({restart ? "Restarting level" : "Out of Bounzels!", "Life lost :(",

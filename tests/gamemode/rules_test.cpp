@@ -175,6 +175,8 @@ TEST_F(Rules, EveryLossOfAnAttemptShowsItsScreenAndCostsOneLife) {
 TEST_F(Rules, UserLevelsKeepTheirLives) {
     StartUserLevel(DoomedLevel());
     ASSERT_GT(TicksUntil(400, [&] { return TopAs<CTextMode>() != nullptr; }), 0);
+    // Its screen does not speak of a life lost.
+    EXPECT_EQ(TextLines(), (std::vector<std::string>{"Out of Bounzels!", "Have another go..."}));
     ClickAway();
     EXPECT_EQ(mode->GetLives(), 3);
 }
