@@ -29,10 +29,11 @@ protected:
         dataFolder = root / "xdg" / "Varnhold" / "Bounzel";
     }
     // Runs the game from the given folder (the game folder by default); returns its
-    // exit status.
+    // exit status. A run that hangs is killed after two minutes (and fails its test) rather
+    // than left behind.
     int Run(const std::vector<std::string>& args, const fs::path& from = {}, const std::string& video = "dummy") {
         std::string command = "cd " + Quote((from.empty() ? root : from).string()) +
-                              " && env SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" +
+                              " && timeout -s KILL 120 env SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" +
                               Quote((root / "xdg").string()) + " " + Quote((gameFolder / "bounzel").string());
         for (const auto& a : args) command += " " + Quote(a);
         command += " >/dev/null 2>&1";
