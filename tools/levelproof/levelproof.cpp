@@ -163,25 +163,23 @@ bool Wins(const SAssets& assets, const std::string& level, bool kid, uint32_t se
 }
 
 // How far each action may move, earlier and later, one at a time, with the level still
-// won; capped at kSlackCap. `step` > 1 samples the shifts (a quicker, rougher figure).
+// won; capped at kSlackCap.
 struct SSlack {
     std::vector<std::pair<int, int>> reach;  // per action: earlier, later
     int smallest = kSlackCap;
 };
 
-SSlack MeasureSlack(const SAssets& assets, const std::string& level, bool kid, const SPlan& plan, int step = 1) {
+SSlack MeasureSlack(const SAssets& assets, const std::string& level, bool kid, const SPlan& plan) {
     SSlack slack;
     for (size_t i = 0; i < plan.actions.size(); ++i) {
         int reach[2] = {0, 0};
         for (int side = 0; side < 2; ++side) {
-            for (int d = step; d <= kSlackCap; d += step) {
+            for (int d = 1; d <= kSlackCap; ++d) {
                 std::vector<SPlanAction> moved = plan.actions;
                 moved[i].tick += side ? d : -d;
                 if (!Wins(assets, level, kid, plan.seed, plan, moved)) break;
                 reach[side] = d;
             }
-            // A sampled reach that stopped short is only known to the step below it.
-            if (step > 1 && reach[side] < kSlackCap) reach[side] = std::max(0, reach[side]);
         }
         slack.reach.push_back({reach[0], reach[1]});
         slack.smallest = std::min(slack.smallest, std::min(reach[0], reach[1]));
@@ -396,6 +394,7 @@ public:
         int fewest = -1;           // the fewest moves that won; -1 when none was found
         size_t solutions = 0;      // distinct sets of (kind, cell) of that many moves
         bool exhausted = false;    // the budget of runs ran out before the search ended
+        int cleared = -1;          // the most moves searched through without a win
         std::vector<std::vector<SMove>> examples;
         size_t runs = 0;
     };
@@ -414,6 +413,7 @@ public:
                 result.examples = m_examples;
                 break;
             }
+            if (!result.exhausted) result.cleared = d;
         }
         result.runs = m_runs;
         return result;
@@ -515,10 +515,9 @@ private:
     std::vector<std::vector<SMove>> m_examples;
 };
 
-std::string FewestText(const CSolver::SResult& r, int depth) {
+std::string FewestText(const CSolver::SResult& r) {
     if (r.fewest >= 0) return std::to_string(r.fewest);
-    if (r.exhausted) return "?";
-    return "> " + std::to_string(depth);
+    return r.cleared >= 0 ? "> " + std::to_string(r.cleared) : "?";
 }
 
 int Solve(const std::vector<std::string>& args, const std::string& assetsDir, bool kid, int depth, uint32_t ticks,
@@ -528,7 +527,7 @@ int Solve(const std::vector<std::string>& args, const std::string& assetsDir, bo
     std::printf("%s (%s)\n", args[0].c_str(), kid ? "kid" : "normal");
     CSolver solver(*assets, ReadText(args[0]), kid, ticks, budget);
     const CSolver::SResult r = solver.Solve(depth);
-    std::printf("  fewest placements: %s; solutions found: %zu%s (%zu runs)\n", FewestText(r, depth).c_str(),
+    std::printf("  fewest placements: %s; solutions found: %zu%s (%zu runs)\n", FewestText(r).c_str(),
                 r.solutions, r.exhausted ? ", budget ran out" : "", r.runs);
     for (const auto& s : r.examples) {
         std::printf("   ");
@@ -625,7 +624,7 @@ int Report(const std::vector<std::string>& args, const std::string& assetsDir, b
             f.title = TitleOf(*assets, level);
             CSolver solver(*assets, level, kid, ticks, budget);
             const CSolver::SResult r = solver.Solve(depth);
-            f.fewest = FewestText(r, depth);
+            f.fewest = FewestText(r);
             f.solutions = std::to_string(r.solutions) + (r.exhausted && r.fewest >= 0 ? "+" : "");
 
             // The proof: its plan when the sources have one, else the clicks of its stream.
@@ -658,7 +657,7 @@ int Report(const std::vector<std::string>& args, const std::string& assetsDir, b
                 const SOutcome proof = PlayActions(*assets, level, kid, plan.seed, plan, plan.actions);
                 if (proof.end == SOutcome::kComplete) {
                     f.proof = std::to_string(proof.tick);
-                    const int smallest = MeasureSlack(*assets, level, kid, plan, 5).smallest;
+                    const int smallest = MeasureSlack(*assets, level, kid, plan).smallest;
                     f.slack = SlackText(smallest);
                     f.seeds = std::to_string(SeedsWon(*assets, level, kid, plan)) + "/" + std::to_string(kSeedsTried);
                     if (smallest < kSlackNeeded) f.flags += " little-slack";
@@ -744,7 +743,7 @@ int main(int argc, char** argv) {
     if (command == "prove") return Prove(args, assets, kid, out, archive, quiet);
     if (command == "play") return PlayFile(args, assets, kid);
     if (command == "solve") return Solve(args, assets, kid, depth, ticks, budget);
-    if (command == "report") return Report(args, assets, kid, depth, ticks, budgetGiven ? budget : 1500, sources);
+    if (command == "report") return Report(args, assets, kid, depth, ticks, budgetGiven ? budget : 4000, sources);
     if (command == "show") return Show(args, assets, kid, every);
     if (command == "picture") return Picture(args, assets, kid, ticks, background);
     Fail("unknown command " + command);
