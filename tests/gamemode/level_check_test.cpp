@@ -63,7 +63,7 @@ TEST(LevelCheck, PillsOutOfReachWhateverTheMirrors) {
     };
     const std::vector<SCase> cases = {
         {"walled in", {"", ">.....", "", "..###", "..#P#", "..###"}, true},
-        {"behind fire", {"", ">.....", "", "...F", "...P", "..#.#"}, true},
+        {"behind fire", {"", ">.....", "", "..#F#", "..#P#", "..###"}, true},
         {"behind a shield wall", {"", ">.....", "", "..SSS", "..SP.", "..SSS"}, false},
         {"a block an explosive can blow away", {"", ">.....", "", "..#X#", "..#P#", "..###"}, false},
         {"behind glass", {"", ">.....", "", "..###", "..GP#", "..###"}, false},
@@ -94,9 +94,11 @@ TEST(LevelCheck, ProblemsOfTheWholeLevel) {
     ASSERT_EQ(empty.problems.size(), 1u);
     EXPECT_NE(empty.problems[0].text.find("no pills"), std::string::npos);
 
+    // Without a ball no pill can be reached either.
     const SLevelCheck noBall = Check(Picture({"", "...P"}));
-    ASSERT_EQ(noBall.problems.size(), 1u);
+    ASSERT_EQ(noBall.problems.size(), 2u);
     EXPECT_NE(noBall.problems[0].text.find("no balls"), std::string::npos);
+    EXPECT_EQ(noBall.problems[1].x, 3);
 }
 
 TEST(LevelCheck, WhatTheReaderRefusesIsAProblemWithItsCell) {
@@ -107,7 +109,8 @@ TEST(LevelCheck, WhatTheReaderRefusesIsAProblemWithItsCell) {
     EXPECT_NE(check.problems[0].text.find("row 3, column 4"), std::string::npos) << check.problems[0].text;
     EXPECT_EQ(check.Report().rfind("The level does not load:\n", 0), 0u);
 
+    // Text the reader makes nothing of is an empty level: a level without pills or balls.
     const SLevelCheck garbage = Check("this is { not a level");
-    EXPECT_FALSE(garbage.loaded);
-    EXPECT_FALSE(garbage.problems.empty());
+    ASSERT_TRUE(garbage.loaded);
+    EXPECT_EQ(garbage.problems.size(), 2u);
 }
