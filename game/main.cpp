@@ -1,12 +1,13 @@
 // The game's entry point. The executable links every folder, so this is where the screens
 // a lower folder asks for by kind (app/screens.h) are registered. "-verify" runs the
-// verifier instead of the game.
+// verifier and "-check" the level check instead of the game.
 
 #include <iostream>
 
 #include "app/screens.h"
 #include "app/startup.h"
 #include "gamemode/game_mode.h"
+#include "gamemode/level_check.h"
 #include "gamemode/verifier.h"
 #include "ui/pause_mode.h"
 
@@ -24,6 +25,7 @@ void RegisterScreens() {
 
 int main(int argc, char** argv) {
     if (Bounzel::IsVerifyCommand(argc, argv)) return Bounzel::RunVerifyCommand(argc, argv, std::cout, std::cerr);
+    if (Bounzel::IsCheckCommand(argc, argv)) return Bounzel::RunCheckCommand(argc, argv, std::cout, std::cerr);
     RegisterScreens();
     return Bounzel::StartUp(argc, argv);
 }

@@ -45,14 +45,6 @@ public:
     }
 };
 
-bool ReadHostFile(const std::string& path, Norv::CString& out, uint32_t maxBytes) {
-    Norv::CDiskFile file(Norv::CString(path), Norv::kModeRead);
-    std::vector<uint8_t> bytes;
-    if (!file.IsOpen() || file.GetSize() > maxBytes || !file.ReadAll(bytes, maxBytes)) return false;
-    out = Norv::CString(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return true;
-}
-
 // A demo from a host file: a plain stream, or a demo archive with its level.
 bool ReadDemoFile(const std::string& path, CDemo& demo, Norv::CString& level, bool& hasLevel) {
     auto file = std::make_unique<Norv::CDiskFile>(Norv::CString(path), Norv::kModeRead);
@@ -102,6 +94,16 @@ SVerifyCommand ReadVerifyCommand(int argc, const char* const* argv) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------- files
+
+bool ReadHostFile(const std::string& path, Norv::CString& out, uint32_t maxBytes) {
+    Norv::CDiskFile file(Norv::CString(path), Norv::kModeRead);
+    std::vector<uint8_t> bytes;
+    if (!file.IsOpen() || file.GetSize() > maxBytes || !file.ReadAll(bytes, maxBytes)) return false;
+    out = Norv::CString(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return true;
+}
 
 // ---------------------------------------------------------------------------- results
 

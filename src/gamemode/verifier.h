@@ -74,6 +74,10 @@ private:
 // folder "assets/" or else "assets.bz"). Null, with the reason logged, when neither is there.
 std::shared_ptr<CGameResources> LoadVerifierResources(const std::string& gameFolder);
 
+// Reads a whole host file of at most maxBytes into `out`; false when it cannot be opened,
+// is larger, or a read fails.
+bool ReadHostFile(const std::string& path, Norv::CString& out, uint32_t maxBytes);
+
 // Whether the command line asks for the verifier ("-verify").
 bool IsVerifyCommand(int argc, const char* const* argv);
 // Runs the verifier as the command line says; the exit code: 0 when every level verified

@@ -241,3 +241,23 @@ TEST_F(GameExecutable, RecordingADemoInTheGame) {
     EXPECT_NE(BounzelTest::ReadTextFile(game / "logs" / "bounzel.log").find("The recorded attempt was lost"),
               std::string::npos);
 }
+
+TEST_F(GameExecutable, CheckCommandExitsByWhatItFinds) {
+    SRun clean = Run({"-check", WriteLevel("mirror.bzlevel", kMirrorLevel), "-ticks", "2000"});
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_NE(clean.out.find("Pills: 1, worth 10 points"), std::string::npos) << clean.out;
+    EXPECT_NE(clean.out.find("Problems: none"), std::string::npos) << clean.out;
+
+    // Won with no input: a problem, so a non-zero status.
+    SRun won = Run({"-check", WriteLevel("easy.bzlevel", {"", ">.P..#"})});
+    EXPECT_EQ(won.status, 1) << won.out;
+    EXPECT_NE(won.out.find("completes with no input"), std::string::npos) << won.out;
+
+    // A level that does not load, and one that is not there.
+    const fs::path broken = scratch / "broken.bzlevel";
+    ASSERT_TRUE(BounzelTest::WriteTextFile(broken, "map=\n{\n\trows=\n\t{\n\t\t#2= \"_,_,wobble\"\n\t}\n}\n"));
+    SRun refused = Run({"-check", broken.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.out.find("row 2, column 2"), std::string::npos) << refused.out;
+    EXPECT_EQ(Run({"-check", (scratch / "missing.bzlevel").string()}).status, 2);
+}

@@ -1,29 +1,26 @@
 // levelproof: makes and measures the proofs of the shipped levels. A proof is a demo
 // stream that wins its level when played through the same simulation the game runs; the
-// tool builds it from a short plan of clicks (with the pointer gliding between them, so
-// a tutorial's demonstration can be followed by eye), checks that it wins, that the
-// level is not won without input, how far each click may move in time (its slack) and,
-// when the level draws random numbers, that the plan wins under other seeds too. It can
-// also search for the fewest mirrors that win a level, to see whether a level is as hard
-// as its place in the pack says.
+// tool builds it from a plan of timed actions (plan.h: "at tick 120 place a at 5,7"),
+// with the pointer gliding between them so a tutorial's demonstration can be followed by
+// eye, and checks that it wins, that the level is not won without input, how far each
+// action may move in time (its slack) and, when the level draws random numbers, that the
+// plan wins under other seeds too. It also searches for the fewest mirror placements that
+// win a level and counts the ways, to see whether a level is as hard as its place in the
+// pack says, and prints those figures for whole packs.
 //
 //   levelproof prove LEVEL PLAN --assets DIR [--kid] [--out DEMO] [--archive] [--quiet]
 //   levelproof play LEVEL DEMO --assets DIR [--kid]
-//   levelproof solve LEVEL --assets DIR [--kid] [--depth N] [--ticks T]
+//   levelproof solve LEVEL --assets DIR [--kid] [--depth N] [--ticks T] [--budget RUNS]
+//   levelproof report FOLDER --assets DIR [--sources DIR] [--kid] [--depth N] [--budget RUNS]
 //   levelproof show LEVEL PLAN --assets DIR [--kid] [--every N]   (the board every N ticks)
 //   levelproof picture LEVEL PLAN OUT.bmp --assets DIR [--ticks T] [--background PNG]
-//
-// A plan is text, one click a line ("; " starts a comment):
-//   seed N                   the demo's level seed (default 1)
-//   ticks N                  how long a run may take before it counts as not won (default 30000)
-//   TICK place a|b X Y       a mirror of that kind on cell (X, Y); a switch goes first
-//                            when the kind in hand differs
-//   TICK remove X Y          take a mirror away
-//   TICK switch              change the kind in hand
+//   levelproof convert PICTURE OUT.bzlevel                          (picture.h)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -33,10 +30,13 @@
 
 #include "foundation/drive.h"
 #include "foundation/file.h"
-#include "foundation/output_stream.h"
 #include "foundation/image.h"
+#include "foundation/output_stream.h"
+#include "picture.h"
+#include "plan.h"
 #include "puzzle/demo.h"
 #include "puzzle/level_background.h"
+#include "puzzle/pack.h"
 #include "puzzle/simulation.h"
 #include "scene/graphics_adapters.h"
 #include "scene/headless_sprites.h"
@@ -45,24 +45,14 @@ using namespace Bounzel;
 
 namespace {
 
-constexpr int kSwitchLead = 20;  // a switch is made this many ticks before its mirror
-constexpr int kGlideTicks = 50;  // the pointer's way to a click
-constexpr int kRestTicks = 12;   // it settles this long before clicking
-constexpr int kSlackCap = 150;   // slack is measured up to this many ticks each way
+namespace fs = std::filesystem;
 
-struct SAction {
-    int tick = 0;
-    int action = SDemoRecord::kNone;  // place, remove or switch
-    int kind = -1;                    // for place: 0 (A) or 1 (B)
-    int x = 0, y = 0;                 // cell
-    std::string text;                 // the plan's line, for reports
-};
-
-struct SPlan {
-    uint32_t seed = 1;
-    uint32_t ticks = 30000;
-    std::vector<SAction> actions;
-};
+constexpr int kSlackCap = 150;        // slack is measured up to this many ticks each way
+constexpr int kSlackNeeded = 25;      // the least slack a shipped proof may have
+constexpr uint32_t kIdleTicks = 30000;  // a level must not be won in this long without input
+constexpr int kSeedsTried = 10;
+constexpr int kLatePackLevel = 6;     // from this level on, one placement is too easy
+constexpr size_t kManySolutions = 200;  // this many ways to win is too easy anywhere
 
 struct SOutcome {
     enum EEnd { kComplete, kLifeLost, kRunning } end = kRunning;
@@ -75,123 +65,26 @@ struct SOutcome {
     std::exit(2);
 }
 
-std::string ReadText(const std::string& path) {
+bool TryReadText(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) Fail("cannot read " + path);
+    if (!in) return false;
     std::stringstream s;
     s << in.rdbuf();
-    return s.str();
+    out = s.str();
+    return true;
+}
+
+std::string ReadText(const std::string& path) {
+    std::string text;
+    if (!TryReadText(path, text)) Fail("cannot read " + path);
+    return text;
 }
 
 SPlan ReadPlan(const std::string& path) {
     SPlan plan;
-    std::istringstream in(ReadText(path));
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (size_t semi = line.find(';'); semi != std::string::npos) line.erase(semi);
-        std::istringstream words(line);
-        std::string first;
-        if (!(words >> first)) continue;
-        auto bad = [&] { Fail(path + ":" + std::to_string(number) + ": cannot read \"" + line + "\""); };
-        if (first == "seed") {
-            if (!(words >> plan.seed)) bad();
-            continue;
-        }
-        if (first == "ticks") {
-            if (!(words >> plan.ticks)) bad();
-            continue;
-        }
-        SAction a;
-        a.text = line;
-        a.tick = std::atoi(first.c_str());
-        std::string verb;
-        if (a.tick < 1 || !(words >> verb)) bad();
-        if (verb == "place") {
-            std::string kind;
-            if (!(words >> kind >> a.x >> a.y) || (kind != "a" && kind != "b")) bad();
-            a.action = SDemoRecord::kPlace;
-            a.kind = kind == "b";
-        } else if (verb == "remove") {
-            if (!(words >> a.x >> a.y)) bad();
-            a.action = SDemoRecord::kRemove;
-        } else if (verb == "switch") {
-            a.action = SDemoRecord::kSwitch;
-        } else {
-            bad();
-        }
-        plan.actions.push_back(a);
-    }
-    std::stable_sort(plan.actions.begin(), plan.actions.end(),
-                     [](const SAction& l, const SAction& r) { return l.tick < r.tick; });
+    std::string error;
+    if (!ParsePlan(ReadText(path), plan, error)) Fail(path + ": " + error);
     return plan;
-}
-
-// The clicks of a plan as records of given ticks: a place of the other kind gets its
-// switch in front. False when two clicks would share a tick or a click falls before the
-// first tick.
-bool Clicks(const std::vector<SAction>& actions, std::vector<SAction>& out) {
-    out.clear();
-    int kind = 0;
-    for (const SAction& a : actions) {
-        if (a.action == SDemoRecord::kPlace && a.kind != kind) {
-            SAction s;
-            s.action = SDemoRecord::kSwitch;
-            s.tick = a.tick - kSwitchLead;
-            s.x = a.x;
-            s.y = a.y;
-            if (s.tick < 1 || (!out.empty() && s.tick <= out.back().tick)) return false;
-            out.push_back(s);
-            kind = a.kind;
-        }
-        if (a.action == SDemoRecord::kSwitch) kind = 1 - kind;
-        if (a.tick < 1 || (!out.empty() && a.tick <= out.back().tick)) return false;
-        out.push_back(a);
-    }
-    return true;
-}
-
-// The demo of a plan: the pointer rests, glides to each click's cell, settles and clicks.
-// Switches are right clicks wherever the pointer is. The stream runs `length` ticks.
-CDemo BuildDemo(uint32_t seed, const std::vector<SAction>& clicks, uint32_t length) {
-    CDemo demo(seed);
-    double px = 320, py = 240;  // where the pointer rests
-    size_t next = 0;
-    int lastClick = 0;
-    for (uint32_t t = 1; t <= length; ++t) {
-        // The next click that needs the pointer somewhere.
-        while (next < clicks.size() && clicks[next].tick < static_cast<int>(t)) ++next;
-        double x = px, y = py;
-        size_t target = next;
-        while (target < clicks.size() && clicks[target].action == SDemoRecord::kSwitch) ++target;
-        if (target < clicks.size()) {
-            const SAction& c = clicks[target];
-            const double tx = c.x * 20 + 10, ty = c.y * 20 + 10;
-            const int arrive = c.tick - kRestTicks;
-            const int start = std::max(lastClick + 1, arrive - kGlideTicks);
-            if (static_cast<int>(t) >= arrive) {
-                x = tx;
-                y = ty;
-            } else if (static_cast<int>(t) > start) {
-                double f = static_cast<double>(static_cast<int>(t) - start) / (arrive - start);
-                f = f * f * (3 - 2 * f);  // eased in and out
-                x = px + (tx - px) * f;
-                y = py + (ty - py) * f;
-            }
-        }
-        SDemoRecord r;
-        r.x = static_cast<uint16_t>(std::clamp(static_cast<int>(x + 0.5), 0, 639));
-        r.y = static_cast<uint16_t>(std::clamp(static_cast<int>(y + 0.5), 0, 479));
-        if (next < clicks.size() && clicks[next].tick == static_cast<int>(t)) {
-            r.action = static_cast<uint8_t>(clicks[next].action);
-            lastClick = static_cast<int>(t);
-            px = r.x;
-            py = r.y;
-        }
-        demo.Add(r);
-    }
-    return demo;
 }
 
 class CStdErrLog : public Norv::COutputStream {
@@ -254,13 +147,54 @@ bool DrawsRandomNumbers(const SAssets& assets, const std::string& level, bool ki
     return random > 0 || sim.GetLevel().GetTransporters().size() > 2 || (!kid && !sim.GetLevel().GetSlime().empty());
 }
 
-bool Wins(const SAssets& assets, const std::string& level, bool kid, uint32_t seed, const std::vector<SAction>& actions,
-          uint32_t limit) {
-    std::vector<SAction> clicks;
-    if (!Clicks(actions, clicks)) return false;
+// The level's outcome when the plan's actions (moved or not) are played with that seed;
+// the stream ends with the last click, as only the clicks matter to the outcome.
+SOutcome PlayActions(const SAssets& assets, const std::string& level, bool kid, uint32_t seed, const SPlan& plan,
+                     const std::vector<SPlanAction>& actions) {
+    std::vector<SPlanAction> clicks;
+    if (!PlanClicks(actions, clicks)) return SOutcome{};
     const uint32_t length = clicks.empty() ? 1 : static_cast<uint32_t>(clicks.back().tick);
-    return Play(assets, level, kid, BuildDemo(seed, clicks, length), limit).end == SOutcome::kComplete;
+    return Play(assets, level, kid, BuildPlanDemo(seed, clicks, length, plan.glide, plan.rest), plan.ticks);
 }
+
+bool Wins(const SAssets& assets, const std::string& level, bool kid, uint32_t seed, const SPlan& plan,
+          const std::vector<SPlanAction>& actions) {
+    return PlayActions(assets, level, kid, seed, plan, actions).end == SOutcome::kComplete;
+}
+
+// How far each action may move, earlier and later, one at a time, with the level still
+// won; capped at kSlackCap.
+struct SSlack {
+    std::vector<std::pair<int, int>> reach;  // per action: earlier, later
+    int smallest = kSlackCap;
+};
+
+SSlack MeasureSlack(const SAssets& assets, const std::string& level, bool kid, const SPlan& plan) {
+    SSlack slack;
+    for (size_t i = 0; i < plan.actions.size(); ++i) {
+        int reach[2] = {0, 0};
+        for (int side = 0; side < 2; ++side) {
+            for (int d = 1; d <= kSlackCap; ++d) {
+                std::vector<SPlanAction> moved = plan.actions;
+                moved[i].tick += side ? d : -d;
+                if (!Wins(assets, level, kid, plan.seed, plan, moved)) break;
+                reach[side] = d;
+            }
+        }
+        slack.reach.push_back({reach[0], reach[1]});
+        slack.smallest = std::min(slack.smallest, std::min(reach[0], reach[1]));
+    }
+    return slack;
+}
+
+int SeedsWon(const SAssets& assets, const std::string& level, bool kid, const SPlan& plan) {
+    int won = 0;
+    for (uint32_t seed = 1; seed <= static_cast<uint32_t>(kSeedsTried); ++seed)
+        won += Wins(assets, level, kid, seed, plan, plan.actions);
+    return won;
+}
+
+std::string SlackText(int ticks) { return std::to_string(ticks) + (ticks >= kSlackCap ? "+" : ""); }
 
 int Prove(const std::vector<std::string>& args, const std::string& assetsDir, bool kid, const std::string& out,
           bool archive, bool quiet) {
@@ -270,19 +204,19 @@ int Prove(const std::vector<std::string>& args, const std::string& assetsDir, bo
     auto assets = LoadAssets(assetsDir);
     std::printf("%s (%s)\n", args[0].c_str(), kid ? "kid" : "normal");
 
-    std::vector<SAction> clicks;
-    if (!Clicks(plan.actions, clicks))
-        Fail("the plan's clicks overlap (a switch needs " + std::to_string(kSwitchLead) + " ticks before its mirror)");
+    std::vector<SPlanAction> clicks;
+    if (!PlanClicks(plan.actions, clicks))
+        Fail("the plan's clicks overlap (a switch needs " + std::to_string(SPlan::kSwitchLead) +
+             " ticks before its mirror)");
     // Play the clicks, then make the stream as long as the game would have recorded it:
     // to the tick in which the level-complete message arrives.
-    const uint32_t lastClick = clicks.empty() ? 1 : static_cast<uint32_t>(clicks.back().tick);
-    SOutcome first = Play(*assets, level, kid, BuildDemo(plan.seed, clicks, lastClick), plan.ticks);
+    const SOutcome first = PlayActions(*assets, level, kid, plan.seed, plan, plan.actions);
     int status = 0;
     if (first.end != SOutcome::kComplete) {
         std::printf("  NOT WON: %s\n", Describe(first).c_str());
         return 1;
     }
-    const CDemo demo = BuildDemo(plan.seed, clicks, first.tick);
+    const CDemo demo = BuildPlanDemo(plan.seed, clicks, first.tick, plan.glide, plan.rest);
     const SOutcome proof = Play(*assets, level, kid, demo, plan.ticks);
     std::printf("  %s, %zu records\n", Describe(proof).c_str(), demo.GetCount());
     if (proof.end != SOutcome::kComplete || proof.tick != first.tick) {
@@ -290,35 +224,22 @@ int Prove(const std::vector<std::string>& args, const std::string& assetsDir, bo
         return 1;
     }
 
-    const SOutcome idle = Play(*assets, level, kid, CDemo(plan.seed), plan.ticks);
+    const SOutcome idle = Play(*assets, level, kid, CDemo(plan.seed), kIdleTicks);
     std::printf("  no input: %s\n", Describe(idle).c_str());
     if (idle.end == SOutcome::kComplete) status = 1;
 
     if (!quiet) {
-        int smallest = kSlackCap;
-        for (size_t i = 0; i < plan.actions.size(); ++i) {
-            int reach[2] = {0, 0};  // earlier, later
-            for (int side = 0; side < 2; ++side) {
-                for (int d = 1; d <= kSlackCap; ++d) {
-                    std::vector<SAction> moved = plan.actions;
-                    moved[i].tick += side ? d : -d;
-                    if (!Wins(*assets, level, kid, plan.seed, moved, plan.ticks)) break;
-                    reach[side] = d;
-                }
-            }
-            smallest = std::min(smallest, std::min(reach[0], reach[1]));
-            std::printf("  slack of \"%s\": earlier %d%s, later %d%s\n", plan.actions[i].text.c_str(), reach[0],
-                        reach[0] == kSlackCap ? "+" : "", reach[1], reach[1] == kSlackCap ? "+" : "");
-        }
-        std::printf("  smallest slack %d%s\n", smallest, smallest == kSlackCap ? "+" : "");
-        if (smallest < 25) status = 1;
+        const SSlack slack = MeasureSlack(*assets, level, kid, plan);
+        for (size_t i = 0; i < plan.actions.size(); ++i)
+            std::printf("  slack of \"%s\": earlier %s, later %s\n", plan.actions[i].text.c_str(),
+                        SlackText(slack.reach[i].first).c_str(), SlackText(slack.reach[i].second).c_str());
+        std::printf("  smallest slack %s\n", SlackText(slack.smallest).c_str());
+        if (slack.smallest < kSlackNeeded) status = 1;
 
         if (DrawsRandomNumbers(*assets, level, kid)) {
-            int won = 0;
-            for (uint32_t seed = 1; seed <= 10; ++seed)
-                won += Wins(*assets, level, kid, seed, plan.actions, plan.ticks);
-            std::printf("  random draws: the plan wins under %d of seeds 1..10\n", won);
-            if (won < 10) status = 1;
+            const int won = SeedsWon(*assets, level, kid, plan);
+            std::printf("  random draws: the plan wins under %d of seeds 1..%d\n", won, kSeedsTried);
+            if (won < kSeedsTried) status = 1;
         } else {
             std::printf("  no random draws decide the play\n");
         }
@@ -343,7 +264,7 @@ int PlayFile(const std::vector<std::string>& args, const std::string& assetsDir,
     if (!ReadAnyDemo(std::make_unique<Norv::CDiskFile>(Norv::CString(args[1].c_str()), Norv::kModeRead), demo, archived,
                      hasLevel))
         Fail("cannot read the demo " + args[1]);
-    const SOutcome o = Play(*assets, hasLevel ? std::string(archived.View()) : level, kid, demo, 30000);
+    const SOutcome o = Play(*assets, hasLevel ? std::string(archived.View()) : level, kid, demo, kIdleTicks);
     std::printf("%s\n", Describe(o).c_str());
     return o.end == SOutcome::kComplete ? 0 : 1;
 }
@@ -366,18 +287,23 @@ void PrintBoard(CSimulation& sim) {
     for (const auto& r : rows) std::printf("  %s\n", r.c_str());
 }
 
+CDemo PlanDemo(const SPlan& plan) {
+    std::vector<SPlanAction> clicks;
+    if (!PlanClicks(plan.actions, clicks)) Fail("the plan's clicks overlap");
+    return BuildPlanDemo(plan.seed, clicks, clicks.empty() ? 1 : static_cast<uint32_t>(clicks.back().tick),
+                         plan.glide, plan.rest);
+}
+
 int Show(const std::vector<std::string>& args, const std::string& assetsDir, bool kid, int every) {
     if (args.size() != 2) Fail("show needs LEVEL and PLAN");
     const std::string level = ReadText(args[0]);
     const SPlan plan = ReadPlan(args[1]);
     auto assets = LoadAssets(assetsDir);
-    std::vector<SAction> clicks;
-    if (!Clicks(plan.actions, clicks)) Fail("the plan's clicks overlap");
     CSimulation sim(assets->tiles, assets->game);
     sim.SetKidMode(kid);
     sim.SetRecordSounds(false);
     if (!sim.LoadLevel(level)) Fail("the level does not load");
-    sim.PlayDemo(BuildDemo(plan.seed, clicks, clicks.empty() ? 1 : static_cast<uint32_t>(clicks.back().tick)));
+    sim.PlayDemo(PlanDemo(plan));
     bool going = true;
     while (going && sim.GetTick() < plan.ticks) {
         going = sim.Tick();
@@ -410,12 +336,10 @@ int Picture(const std::vector<std::string>& args, const std::string& assetsDir, 
                 : std::make_unique<Norv::CDiskFile>(Norv::CString(backgroundPath.c_str()), Norv::kModeRead);
         if (!LoadLevelBackground(*file, background)) Fail("cannot load the background");
     }
-    std::vector<SAction> clicks;
-    if (!Clicks(plan.actions, clicks)) Fail("the plan's clicks overlap");
     CSimulation sim(tiles, game);
     sim.SetKidMode(kid);
     if (!sim.LoadLevel(level)) Fail("the level does not load");
-    sim.PlayDemo(BuildDemo(plan.seed, clicks, clicks.empty() ? 1 : static_cast<uint32_t>(clicks.back().tick)));
+    sim.PlayDemo(PlanDemo(plan));
     sim.Run(at);
     sim.GetLevel().SetBackground(&background);
     Norv::CImage frame(640, 480, Norv::BGRA_8888);
@@ -428,113 +352,359 @@ int Picture(const std::vector<std::string>& args, const std::string& assetsDir, 
     return 0;
 }
 
+int Convert(const std::vector<std::string>& args) {
+    if (args.size() != 2) Fail("convert needs PICTURE and OUT.bzlevel");
+    std::string level, error;
+    if (!ConvertPicture(ReadText(args[0]), level, error)) Fail(args[0] + ": " + error);
+    std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
+    if (!(out << level) || !out.flush()) Fail("cannot write " + args[1]);
+    return 0;
+}
+
 // ---------------------------------------------------------------- solving
 
+// One move of the search: a mirror placed (kind 0 a, 1 b) or removed (kind 2) on a cell
+// at a tick.
 struct SMove {
-    int x, y, kind;  // kind 0 A, 1 B, 2 remove
-    bool operator<(const SMove& o) const { return std::tie(x, y, kind) < std::tie(o.x, o.y, o.kind); }
+    int tick, x, y, kind;
 };
 
-struct SSolver {
-    const SAssets& assets;
-    std::string level;
-    bool kid;
-    uint32_t ticks;
-    int depth;
-    std::vector<std::vector<SMove>> solutions;
-    size_t runs = 0;
+std::string MoveText(const SMove& m) {
+    SPlanAction a;
+    a.tick = m.tick;
+    a.action = m.kind == 2 ? SDemoRecord::kRemove : SDemoRecord::kPlace;
+    a.kind = m.kind == 2 ? -1 : m.kind;
+    a.x = m.x;
+    a.y = m.y;
+    return a.Describe();
+}
 
-    // Plays the level with the moves made before the first tick; true when it is won.
-    // Fills `cells` with the cells balls passed that a move could change.
-    bool Run(const std::vector<SMove>& moves, std::set<std::pair<int, int>>& cells) {
-        ++runs;
-        CSimulation sim(assets.tiles, assets.game);
+// Searches the moves that win a level, in time order. A move can only matter when a ball
+// next comes by its cell, so the search plays the level with the moves so far, notes when
+// a ball enters each cell that a mirror could go on or come off (blank cells and the
+// player's mirrors), and tries each move half-way between the ball's previous visit (or
+// the last move) and that one. Of the later visits of a cell only those with a new way in
+// are tried, since a mirror answers to the direction the ball comes from.
+class CSolver {
+public:
+    CSolver(const SAssets& assets, std::string level, bool kid, uint32_t ticks, size_t budget)
+        : m_assets(assets), m_level(std::move(level)), m_kid(kid), m_ticks(ticks), m_budget(budget) {}
+
+    struct SResult {
+        int fewest = -1;           // the fewest moves that won; -1 when none was found
+        size_t solutions = 0;      // distinct sets of (kind, cell) of that many moves
+        bool exhausted = false;    // the budget of runs ran out before the search ended
+        int cleared = -1;          // the most moves searched through without a win
+        std::vector<std::vector<SMove>> examples;
+        size_t runs = 0;
+    };
+
+    SResult Solve(int depth) {
+        SResult result;
+        for (int d = 0; d <= depth && !result.exhausted; ++d) {
+            m_depth = d;
+            m_found.clear();
+            m_examples.clear();
+            std::vector<SMove> moves;
+            Search(moves, result);
+            if (!m_found.empty()) {
+                result.fewest = d;
+                result.solutions = m_found.size();
+                result.examples = m_examples;
+                break;
+            }
+            if (!result.exhausted) result.cleared = d;
+        }
+        result.runs = m_runs;
+        return result;
+    }
+
+private:
+    struct SVisit {
+        int enter, after;  // the tick a ball enters; the earliest tick a move may come
+        int x, y;
+        CCell::EController type;
+    };
+
+    // Plays the moves; true when the level is won. Fills `visits` with the visits worth a
+    // move after the last one.
+    bool Run(const std::vector<SMove>& moves, std::vector<SVisit>& visits) {
+        ++m_runs;
+        CSimulation sim(m_assets.tiles, m_assets.game);
         sim.SetRecordSounds(false);
-        sim.SetKidMode(kid);
-        sim.LoadLevel(level);
+        sim.SetKidMode(m_kid);
+        sim.LoadLevel(m_level);
         for (const SMove& m : moves) {
             if (m.kind == 2)
-                sim.GetLevel().RemoveMirror(m.x, m.y);
+                sim.Schedule(static_cast<uint32_t>(m.tick), CSimulation::kRemove, m.x, m.y);
             else
-                sim.GetLevel().PlaceMirror(m.x, m.y, m.kind);
+                sim.SchedulePlace(static_cast<uint32_t>(m.tick), m.x, m.y, m.kind);
         }
-        for (uint32_t t = 0; t < ticks; ++t) {
+        const int last = moves.empty() ? 0 : moves.back().tick;
+        std::vector<int> lastSeen(kCellCount, -1);
+        std::vector<uint8_t> ways(kCellCount, 0);  // the directions already tried, as bits
+        std::vector<int> tried(kCellCount, 0);
+        for (uint32_t t = 1; t <= m_ticks; ++t) {
             const bool going = sim.Tick();
+            if (sim.GetCompleteTick()) return true;
+            const int now = static_cast<int>(t);
             for (const auto& b : sim.GetBallStates()) {
-                const int cx = static_cast<int>(b.x) / 20, cy = static_cast<int>(b.y) / 20;
+                if (b.direction > 3) continue;
+                const int cx = static_cast<int>(b.x) / kCellSize, cy = static_cast<int>(b.y) / kCellSize;
+                if (cx < 0 || cx >= kGridWidth || cy < 0 || cy >= kGridHeight) continue;
+                const int i = cy * kGridWidth + cx;
+                const int previous = lastSeen[i];
+                lastSeen[i] = now;
+                if (previous >= now - 1) continue;  // the same visit goes on
                 const CCell::EController type = sim.GetCellType(cx, cy);
-                if (type == CCell::kBlank || type == CCell::kMirrorA || type == CCell::kMirrorB) cells.insert({cx, cy});
+                if (type != CCell::kBlank && type != CCell::kMirrorA && type != CCell::kMirrorB) continue;
+                const int after = std::max(previous, last) + 1;
+                const uint8_t way = static_cast<uint8_t>(1u << b.direction);
+                if (now - after < 2 || (ways[i] & way) || tried[i] >= 3) continue;
+                ways[i] |= way;
+                ++tried[i];
+                visits.push_back({now, after, cx, cy, type});
             }
             if (!going) break;
         }
-        return sim.GetCompleteTick() != 0;
+        return false;
     }
 
-    void Search(std::vector<SMove>& moves) {
-        std::set<std::pair<int, int>> cells;
-        if (Run(moves, cells)) {
-            solutions.push_back(moves);
+    void Search(std::vector<SMove>& moves, SResult& result) {
+        if (m_runs >= m_budget) {
+            result.exhausted = true;
             return;
         }
-        if (static_cast<int>(moves.size()) >= depth) return;
-        for (const auto& [x, y] : cells) {
-            bool used = false;
-            for (const SMove& m : moves) used = used || (m.x == x && m.y == y);
-            if (used) continue;
+        std::vector<SVisit> visits;
+        if (Run(moves, visits)) {
+            if (static_cast<int>(moves.size()) == m_depth) Record(moves);
+            return;
+        }
+        if (static_cast<int>(moves.size()) >= m_depth) return;
+        // Sooner visits first: they are the moves a player sees first.
+        std::stable_sort(visits.begin(), visits.end(), [](const SVisit& l, const SVisit& r) { return l.enter < r.enter; });
+        for (const SVisit& v : visits) {
             for (int kind = 0; kind < 3; ++kind) {
-                SMove m{x, y, kind};
-                // Moves are tried in one order only, so each set of cells is searched once.
-                if (!moves.empty() && !(moves.back() < m)) continue;
-                moves.push_back(m);
-                Search(moves);
+                // A blank cell takes a mirror; a mirror turns into the other kind or goes.
+                if (v.type == CCell::kBlank ? kind == 2
+                                            : kind == (v.type == CCell::kMirrorA ? 0 : 1))
+                    continue;
+                moves.push_back({(v.after + v.enter) / 2, v.x, v.y, kind});
+                Search(moves, result);
                 moves.pop_back();
+                if (result.exhausted) return;
             }
         }
     }
+
+    void Record(const std::vector<SMove>& moves) {
+        std::vector<std::tuple<int, int, int>> key;
+        for (const SMove& m : moves) key.emplace_back(m.x, m.y, m.kind);
+        std::sort(key.begin(), key.end());
+        if (m_found.insert(key).second && m_examples.size() < 20) m_examples.push_back(moves);
+    }
+
+    const SAssets& m_assets;
+    std::string m_level;
+    bool m_kid;
+    uint32_t m_ticks;
+    size_t m_budget;
+    size_t m_runs = 0;
+    int m_depth = 0;
+    std::set<std::vector<std::tuple<int, int, int>>> m_found;
+    std::vector<std::vector<SMove>> m_examples;
 };
 
-int Solve(const std::vector<std::string>& args, const std::string& assetsDir, bool kid, int depth, uint32_t ticks) {
+std::string FewestText(const CSolver::SResult& r) {
+    if (r.fewest >= 0) return std::to_string(r.fewest);
+    return r.cleared >= 0 ? "> " + std::to_string(r.cleared) : "?";
+}
+
+int Solve(const std::vector<std::string>& args, const std::string& assetsDir, bool kid, int depth, uint32_t ticks,
+          size_t budget) {
     if (args.size() != 1) Fail("solve needs LEVEL");
     auto assets = LoadAssets(assetsDir);
-    SSolver solver{*assets, ReadText(args[0]), kid, ticks, depth, {}, 0};
     std::printf("%s (%s)\n", args[0].c_str(), kid ? "kid" : "normal");
-    for (int d = 0; d <= depth; ++d) {
-        solver.depth = d;
-        solver.solutions.clear();
-        std::vector<SMove> moves;
-        solver.Search(moves);
-        // Only the solutions of exactly d moves are new at this depth.
-        size_t exact = 0;
-        for (const auto& s : solver.solutions) exact += static_cast<int>(s.size()) == d;
-        std::printf("  %d moves: %zu solutions (%zu runs so far)\n", d, exact, solver.runs);
-        if (exact) {
-            for (const auto& s : solver.solutions) {
-                if (static_cast<int>(s.size()) != d) continue;
-                std::printf("   ");
-                for (const SMove& m : s)
-                    std::printf(" %s(%d,%d)", m.kind == 2 ? "remove" : m.kind ? "b" : "a", m.x, m.y);
-                std::printf("\n");
-                if (--exact == 0 || &s - &solver.solutions[0] > 20) break;
-            }
-            break;
-        }
+    CSolver solver(*assets, ReadText(args[0]), kid, ticks, budget);
+    const CSolver::SResult r = solver.Solve(depth);
+    std::printf("  fewest placements: %s; solutions found: %zu%s (%zu runs)\n", FewestText(r).c_str(),
+                r.solutions, r.exhausted ? ", budget ran out" : "", r.runs);
+    for (const auto& s : r.examples) {
+        std::printf("   ");
+        for (size_t i = 0; i < s.size(); ++i) std::printf("%s%s", i ? "; " : " ", MoveText(s[i]).c_str());
+        std::printf("\n");
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- report
+
+// The actions of a demo stream, read back as a plan: each click on the cell under the
+// pointer; a switch right before a place becomes that place's kind, as a plan writes it.
+SPlan PlanOfDemo(const CDemo& demo) {
+    SPlan plan;
+    plan.seed = demo.GetSeed();
+    int kind = 0, tick = 0;
+    std::vector<SPlanAction> raw;
+    for (const SDemoRecord& r : demo.GetRecords()) {
+        ++tick;
+        if (r.action == SDemoRecord::kNone) continue;
+        SPlanAction a;
+        a.tick = tick;
+        a.action = r.action;
+        a.x = r.x / kCellSize;
+        a.y = r.y / kCellSize;
+        if (r.action == SDemoRecord::kSwitch) kind = 1 - kind;
+        if (r.action == SDemoRecord::kPlace) {
+            a.kind = kind;
+            if (!raw.empty() && raw.back().action == SDemoRecord::kSwitch) raw.pop_back();
+        }
+        raw.push_back(a);
+    }
+    for (SPlanAction& a : raw) a.text = a.Describe();
+    plan.actions = raw;
+    return plan;
+}
+
+struct SLevelFigures {
+    std::string title, fewest, solutions, proof, slack, seeds, flags;
+};
+
+std::string TitleOf(const SAssets& assets, const std::string& level) {
+    CSimulation sim(assets.tiles, assets.game);
+    if (!sim.LoadLevel(level)) return "(does not load)";
+    return sim.GetLevel().GetProperty("title").ToStdString();
+}
+
+// Every pack under FOLDER (or FOLDER itself when it is a pack), a line a level: its title,
+// the fewest placements the search found and the ways it found, the proof's length, its
+// smallest slack and the seeds of ten it wins under, and a flag where a figure says the
+// level is too easy for its place.
+int Report(const std::vector<std::string>& args, const std::string& assetsDir, bool kid, int depth, uint32_t ticks,
+           size_t budget, std::string sources) {
+    if (args.size() != 1) Fail("report needs the folder of the packs (or of one pack)");
+    fs::path folder = fs::path(args[0]).lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path();
+    if (!fs::is_directory(folder)) Fail(args[0] + " is not a folder");
+    const bool onePack = fs::exists(folder / CPack::kConfigName);
+    const fs::path parent = onePack ? folder.parent_path() : folder;
+    if (sources.empty() && fs::is_directory(parent / ".." / ".." / "tools" / "levelproof" / "levels"))
+        sources = (parent / ".." / ".." / "tools" / "levelproof" / "levels").lexically_normal().string();
+    auto assets = LoadAssets(assetsDir);
+
+    Norv::CDiskDrive drive(Norv::CString((parent.string() + "/").c_str()));
+    std::vector<Norv::CString> names;
+    if (onePack)
+        names.push_back(Norv::CString(folder.filename().string().c_str()));
+    else
+        names = ListPacks(drive, true);
+    std::printf("%s play; search to %d placements within %zu runs a level; plans from %s\n", kid ? "kid" : "normal",
+                depth, budget, sources.empty() ? "the proofs' streams" : sources.c_str());
+    int status = 0;
+    for (const Norv::CString& name : names) {
+        CPack pack;
+        if (!pack.Load(drive, name.View())) {
+            std::printf("\n%s: not a level pack\n", name.c_str());
+            status = 1;
+            continue;
+        }
+        std::printf("\n%s%s\n", name.c_str(), pack.IsTutorial() ? " (tutorial)" : "");
+        std::printf("  %-2s %-26s %6s %9s %6s %6s %6s  %s\n", "#", "title", "fewest", "solutions", "proof", "slack",
+                    "seeds", "flags");
+        for (int i = 0; i < pack.GetLevelCount(); ++i) {
+            const std::string file = pack.GetLevelFiles()[static_cast<size_t>(i)].ToStdString();
+            const std::string stem = CPack::StemOf(file).ToStdString();
+            std::string level;
+            if (!TryReadText((parent / pack.GetLevelPath(i).ToStdString().substr(1)).string(), level)) {
+                std::printf("  %-2d %s: cannot be read\n", i + 1, file.c_str());
+                status = 1;
+                continue;
+            }
+            SLevelFigures f;
+            f.title = TitleOf(*assets, level);
+            CSolver solver(*assets, level, kid, ticks, budget);
+            const CSolver::SResult r = solver.Solve(depth);
+            f.fewest = FewestText(r);
+            f.solutions = std::to_string(r.solutions) + (r.exhausted && r.fewest >= 0 ? "+" : "");
+
+            // The proof: its plan when the sources have one, else the clicks of its stream.
+            SPlan plan;
+            bool havePlan = false;
+            const std::string planPath =
+                sources.empty() ? std::string()
+                                : sources + "/" + name.ToStdString() + "/" + stem + (kid ? ".kid.plan" : ".plan");
+            std::string planText, error;
+            if (!planPath.empty() && (TryReadText(planPath, planText) ||
+                                      (kid && TryReadText(sources + "/" + name.ToStdString() + "/" + stem + ".plan",
+                                                          planText)))) {
+                havePlan = ParsePlan(planText, plan, error);
+            }
+            if (!havePlan) {
+                const Norv::CString proofPath =
+                    pack.IsTutorial() && !kid ? pack.GetDemoPath(i) : pack.GetProofPath(i, kid);
+                CDemo demo;
+                Norv::CString archived;
+                bool hasLevel = false;
+                if (ReadAnyDemo(std::make_unique<Norv::CDiskFile>(
+                                    Norv::CString((parent / proofPath.ToStdString().substr(1)).string().c_str()),
+                                    Norv::kModeRead),
+                                demo, archived, hasLevel)) {
+                    plan = PlanOfDemo(demo);
+                    havePlan = true;
+                }
+            }
+            if (havePlan) {
+                const SOutcome proof = PlayActions(*assets, level, kid, plan.seed, plan, plan.actions);
+                if (proof.end == SOutcome::kComplete) {
+                    f.proof = std::to_string(proof.tick);
+                    const int smallest = MeasureSlack(*assets, level, kid, plan).smallest;
+                    f.slack = SlackText(smallest);
+                    f.seeds = std::to_string(SeedsWon(*assets, level, kid, plan)) + "/" + std::to_string(kSeedsTried);
+                    if (smallest < kSlackNeeded) f.flags += " little-slack";
+                } else {
+                    f.proof = "fails";
+                    f.flags += " proof-fails";
+                    status = 1;
+                }
+            } else {
+                f.proof = "none";
+                f.flags += " no-proof";
+                status = 1;
+            }
+            if (f.slack.empty()) f.slack = f.seeds = "-";
+            if (!pack.IsTutorial() && r.fewest == 1 && i + 1 >= kLatePackLevel) f.flags += " one-placement-late";
+            if (r.fewest >= 0 && r.solutions >= kManySolutions) f.flags += " many-solutions";
+            if (r.fewest == 0) f.flags += " won-without-input";
+            std::printf("  %-2d %-26s %6s %9s %6s %6s %6s %s\n", i + 1, f.title.substr(0, 26).c_str(), f.fewest.c_str(),
+                        f.solutions.c_str(), f.proof.c_str(), f.slack.c_str(), f.seeds.c_str(), f.flags.c_str());
+            std::fflush(stdout);
+        }
+    }
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
-    std::string assets, out, background;
+    std::string assets, out, background, sources;
     bool kid = false, archive = false, quiet = false;
     int depth = 2, every = 100;
     uint32_t ticks = 6000;
+    size_t budget = 20000;
+    bool budgetGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) Fail(a + " needs a value");
             return argv[++i];
+        };
+        auto number = [&](long lowest) -> long {
+            const std::string v = value();
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || n < lowest) Fail(a + " needs a number of at least " + std::to_string(lowest));
+            return n;
         };
         if (a == "--assets")
             assets = value();
@@ -542,6 +712,8 @@ int main(int argc, char** argv) {
             out = value();
         else if (a == "--background")
             background = value();
+        else if (a == "--sources")
+            sources = value();
         else if (a == "--kid")
             kid = true;
         else if (a == "--archive")
@@ -549,24 +721,29 @@ int main(int argc, char** argv) {
         else if (a == "--quiet")
             quiet = true;
         else if (a == "--depth")
-            depth = std::atoi(value().c_str());
+            depth = static_cast<int>(number(0));
         else if (a == "--every")
-            every = std::max(1, std::atoi(value().c_str()));
+            every = static_cast<int>(number(1));
         else if (a == "--ticks")
-            ticks = static_cast<uint32_t>(std::atoi(value().c_str()));
+            ticks = static_cast<uint32_t>(number(1));
+        else if (a == "--budget")
+            budget = static_cast<size_t>(number(1)), budgetGiven = true;
         else
             args.push_back(a);
     }
-    if (args.empty() || assets.empty()) Fail("usage: levelproof prove|play|solve ... --assets DIR (see the source)");
+    if (args.empty()) Fail("usage: levelproof prove|play|solve|report|show|picture|convert ... (see the README)");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "convert") return Convert(args);
+    if (assets.empty()) Fail(command + " needs --assets DIR (the generated assets, build/game/assets)");
     // The log goes to standard error, so a level's own complaints show.
     static CStdErrLog log;
     log.SetLineBreak(Norv::kLineBreakLF);
     Norv::SetLog(&log);
-    const std::string command = args[0];
-    args.erase(args.begin());
     if (command == "prove") return Prove(args, assets, kid, out, archive, quiet);
     if (command == "play") return PlayFile(args, assets, kid);
-    if (command == "solve") return Solve(args, assets, kid, depth, ticks);
+    if (command == "solve") return Solve(args, assets, kid, depth, ticks, budget);
+    if (command == "report") return Report(args, assets, kid, depth, ticks, budgetGiven ? budget : 4000, sources);
     if (command == "show") return Show(args, assets, kid, every);
     if (command == "picture") return Picture(args, assets, kid, ticks, background);
     Fail("unknown command " + command);

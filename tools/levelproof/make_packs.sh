@@ -31,7 +31,7 @@ for source in "$here"/levels/*/; do
     for picture in "$source"*.picture; do
         stem=$(basename "$picture" .picture)
         level=$out/$stem.bzlevel
-        python3 "$here/picture2level.py" "$picture" "$level"
+        "$levelproof" convert "$picture" "$level" || { status=1; continue; }
         plan=$source$stem.plan
         kidplan=$source$stem.kid.plan
         [ -f "$kidplan" ] || kidplan=$plan
