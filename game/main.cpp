@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/verifier.h"
+#include "minigames/mini_game_mode.h"
 #include "ui/pause_mode.h"
 
 namespace {
@@ -18,6 +19,9 @@ void RegisterScreens() {
         return request.backdrop ? new CPauseMode(*request.backdrop) : nullptr;
     });
     RegisterScreen(EScreen::kGame, MakeGameModeForStartUp);
+    // The mini games hand their points or extra life to the game mode.
+    RegisterScreen(EScreen::kMiniGame,
+                   [](const SScreenRequest& request) { return MakeMiniGame(request.number, SendToGameMode); });
 }
 
 }  // namespace
