@@ -15,14 +15,13 @@ constexpr int kPressesPerBlock = 30;
 // The lamps each lamp toggles, lamp 1 first.
 constexpr const char* kGroups[9] = {"1245", "123", "2356", "147", "24568", "369", "4578", "789", "5689"};
 
-const ISpriteCollection& SharedSprites() {
-    static std::unique_ptr<CSpriteFolder> sprites = LoadMiniGameSprites({
+std::unique_ptr<CSpriteFolder> LoadSprites() {
+    return LoadMiniGameSprites({
         {"buttonoff", "minigames/dureza/buttonoff.sprite"},
         {"buttonon", "minigames/dureza/buttonon.sprite"},
         {"dureza", "minigames/dureza/dureza.sprite"},
         {"ball", "minigames/dureza/ball.sprite"},
     });
-    return *sprites;
 }
 
 }  // namespace
@@ -53,14 +52,19 @@ SLamps SLamps::Scrambled(Norv::CRandom& random) {
 }
 
 CMiniGameDurezaMode::CMiniGameDurezaMode(FMiniGameResult result, const ISpriteCollection* sprites)
-    : CMiniGameMode(std::move(result)), m_sprites(sprites ? *sprites : SharedSprites()) {}
+    : CMiniGameMode(std::move(result)), m_sprites(sprites) {
+    if (!m_sprites) {
+        m_ownSprites = LoadSprites();
+        m_sprites = m_ownSprites.get();
+    }
+}
 
 void CMiniGameDurezaMode::Start() {
     if (m_started) return;
     m_started = true;
     m_lamps = SLamps::Scrambled(Norv::GetRandom());
     for (int k = 0; k < 9; ++k) {
-        auto* button = new CSpriteButton(GetEntities(), GetHandle(), m_sprites.Find("buttonoff"), 220 + 100 * (k % 3),
+        auto* button = new CSpriteButton(GetEntities(), GetHandle(), m_sprites->Find("buttonoff"), 220 + 100 * (k % 3),
                                          110 + 100 * (k / 3));
         button->SetDepth(kLampDepth);
         button->SetMaskHitTest(true);
@@ -69,10 +73,10 @@ void CMiniGameDurezaMode::Start() {
         m_buttons.Add(button);
         m_lampButtons[static_cast<size_t>(k)] = button;
     }
-    for (int x : {80, 560}) new CSpriteEntity(GetEntities(), m_sprites.Find("dureza"), x, 210, kLampDepth);
+    for (int x : {80, 560}) new CSpriteEntity(GetEntities(), m_sprites->Find("dureza"), x, 210, kLampDepth);
     StartScene(kCaption);
     Refresh();
-    AddReward(m_sprites.Find("ball"), kRewardPicture);
+    AddReward(m_sprites->Find("ball"), kRewardPicture);
 }
 
 void CMiniGameDurezaMode::Refresh() {
@@ -80,7 +84,7 @@ void CMiniGameDurezaMode::Refresh() {
     for (int n = 1; n <= 9; ++n) {
         CSpriteButton* button = GetLampButton(n);
         if (!button) continue;
-        button->SetSprite(m_sprites.Find(m_lamps.lit[static_cast<size_t>(n - 1)] ? "buttonon" : "buttonoff"));
+        button->SetSprite(m_sprites->Find(m_lamps.lit[static_cast<size_t>(n - 1)] ? "buttonon" : "buttonoff"));
         button->SetEnabled(!goal);
     }
 }

@@ -9,6 +9,7 @@
 // The lamps are numbered 1 to 9 row by row from the top left; SLamps is their state.
 
 #include <array>
+#include <memory>
 
 #include "foundation/random.h"
 #include "minigames/mini_game_mode.h"
@@ -55,7 +56,9 @@ private:
     // Every lamp shows its state; at the goal they are all disabled.
     void Refresh();
 
-    const ISpriteCollection& m_sprites;
+    // The game's own sprites, unless the maker gave some; they go with the mode.
+    std::unique_ptr<CSpriteFolder> m_ownSprites;
+    const ISpriteCollection* m_sprites;
     SLamps m_lamps;
     std::array<CSpriteButton*, 9> m_lampButtons{};
     bool m_started = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/game.h"
+#include "foundation/output_stream.h"
 #include "sound/sound.h"
 #include "ui/button.h"
 
@@ -24,15 +25,14 @@ const uint32_t kColours[CMiniGameSkeetShootMode::kColourCount] = {
     PackColour(20, 255, 255)};
 int g_colourIndex = 0;
 
-const ISpriteCollection& SharedSprites() {
-    static std::unique_ptr<CSpriteFolder> sprites = LoadMiniGameSprites({
+std::unique_ptr<CSpriteFolder> LoadSprites() {
+    return LoadMiniGameSprites({
         {"pill1", "minigames/skeetshoot/pill.sprite"},
         {"pill2", "minigames/skeetshoot/pill2.sprite"},
         {"spikeyball", "minigames/skeetshoot/spikeyball.sprite"},
         {"glow", "minigames/skeetshoot/glow.sprite"},
         {"gunflame", "minigames/skeetshoot/gunflame.sprite"},
     });
-    return *sprites;
 }
 
 }  // namespace
@@ -103,12 +103,18 @@ CMiniGameSkeetShootMode::SStatus CMiniGameSkeetShootMode::StatusAt(double time, 
 }
 
 CMiniGameSkeetShootMode::CMiniGameSkeetShootMode(FMiniGameResult result, const ISpriteCollection* sprites)
-    : CMiniGameMode(std::move(result)), m_sprites(sprites ? *sprites : SharedSprites()) {}
+    : CMiniGameMode(std::move(result)), m_sprites(sprites) {
+    if (!m_sprites) {
+        m_ownSprites = LoadSprites();
+        m_sprites = m_ownSprites.get();
+    }
+}
 
 CMiniGameSkeetShootMode::~CMiniGameSkeetShootMode() = default;
 
 void CMiniGameSkeetShootMode::Start() {
     if (m_sounds) return;
+    if (const CGame* game = GetGame()) m_downs = game->GetInput().GetButtonDownCount(1);
     m_sounds = std::make_unique<SSounds>();
     StartScene(kCaption);
 }
@@ -126,37 +132,46 @@ bool CMiniGameSkeetShootMode::Tick(double time) {
                         CentredPenY(kScoreY), 15.0f, 14.0f, true, kMessageDepth);
         SetBottomButton("Continue...", kContinueId, "continue button");
     }
-    if (m_gameOver) return true;
     const CGame* game = GetGame();
-    if (game && game->IsButtonPressed(1)) Shoot(MouseX(), MouseY());
+    // Every press is a shot, even one whose button came up again before the tick saw it
+    // held (a quick click between two frames).
+    const uint32_t downs = game ? game->GetInput().GetButtonDownCount(1) : 0;
+    const bool shot = downs != m_downs;
+    m_downs = downs;
+    if (m_gameOver) return true;
+    if (shot) Shoot(MouseX(), MouseY());
     SThrow thrown;
     if (RollThrow(Norv::GetRandom(), thrown)) Throw(thrown);
     return true;
 }
 
 CProjectileEntity* CMiniGameSkeetShootMode::Throw(const SThrow& thrown) {
-    auto* target = new CTargetEntity(GetEntities(), m_sprites.Find(kTargetSprites[thrown.target]), thrown.target);
+    auto* target = new CTargetEntity(GetEntities(), m_sprites->Find(kTargetSprites[thrown.target]), thrown.target);
     target->Launch(thrown.x, thrown.y, thrown.vx, thrown.vy, kGravity);
     return target;
 }
 
 void CMiniGameSkeetShootMode::Shoot(int x, int y) {
     if (!m_sounds) m_sounds = std::make_unique<SSounds>();
-    new CGlowEntity(GetEntities(), m_sprites.Find("gunflame"), x, y, kWhite, 0.5f, true);
+    new CGlowEntity(GetEntities(), m_sprites->Find("gunflame"), x, y, kWhite, 0.5f, true);
     auto* target = dynamic_cast<CTargetEntity*>(GetEntities().FindAt(kTargetDepth, x, y));
     const float pan = PanAt(x);
     if (!target) {
         m_sounds->missed.Play(pan);
+        Norv::VerboseLogLine(Norv::CString::Formatted("Skeet shoot: missed at %d,%d", x, y).View());
         return;
     }
     target->RemoveSelf();
     const float distance = 30.0f + 20.0f * static_cast<float>(Norv::GetRandom().NextDouble());
     new CParticleExplosionEntity(GetEntities(), static_cast<float>(x), static_cast<float>(y),
-                                 ExplosionColour(g_colourIndex), 300, 1.0f, 1.0f, distance, m_sprites.Find("glow"));
+                                 ExplosionColour(g_colourIndex), 300, 1.0f, 1.0f, distance, m_sprites->Find("glow"));
     g_colourIndex = (g_colourIndex + 1) % kColourCount;
     m_sounds->collect.Play(pan);
     const int points = PointsOf(target->target);
     m_score += points;
+    Norv::VerboseLogLine(
+        Norv::CString::Formatted("Skeet shoot: hit %s at %d,%d, score %d", kTargetSprites[target->target], x, y, m_score)
+            .View());
     const Norv::CString message = Norv::CString::Formatted("%+d!", points);
     const IFont* font = Font();
     const int width = font ? font->GetTextWidth(message.View()) : 0;

@@ -69,11 +69,14 @@ private:
     void Shoot(int x, int y);
     void Finish();
 
-    const ISpriteCollection& m_sprites;
+    // The game's own sprites, unless the maker gave some; they go with the mode.
+    std::unique_ptr<CSpriteFolder> m_ownSprites;
+    const ISpriteCollection* m_sprites;
     std::unique_ptr<SSounds> m_sounds;
     int32_t m_score = 0;
     bool m_gameOver = false;
     bool m_ended = false;
+    uint32_t m_downs = 0;  // presses of the left button seen so far
     double m_time = 0.0;
 };
 

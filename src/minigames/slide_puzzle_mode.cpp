@@ -24,25 +24,13 @@ constexpr int kShuffleSteps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
 // A press tries the neighbours above, below, left and right.
 constexpr int kPressSteps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 
-ISprite* SharedBall() {
-    static std::unique_ptr<CSpriteFolder> sprites =
-        LoadMiniGameSprites({{"ball", "minigames/slidepuzzle/ball.sprite"}});
-    return sprites->Find("ball");
-}
-
-const Norv::CImage& SharedPicture() {
-    static Norv::CImage picture;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (CGame* game = GetGame()) {
-            auto file = game->GetAssetsDrive().OpenFile(kPicture, Norv::kModeRead);
-            if (file && file->IsOpen()) picture.Load(*file);
-        }
-        if (!picture.HasPixels())
-            Norv::LogLine(Norv::CString("Slide puzzle: no picture '") + kPicture + "'; plain tiles stand in");
+void LoadPicture(Norv::CImage& picture) {
+    if (CGame* game = GetGame()) {
+        auto file = game->GetAssetsDrive().OpenFile(kPicture, Norv::kModeRead);
+        if (file && file->IsOpen()) picture.Load(*file);
     }
-    return picture;
+    if (!picture.HasPixels())
+        Norv::LogLine(Norv::CString("Slide puzzle: no picture '") + kPicture + "'; plain tiles stand in");
 }
 
 // The picture in the drawing format, 400x400: what it lacks stays black, and every pixel
@@ -244,11 +232,18 @@ CMiniGameSlidePuzzleMode::CMiniGameSlidePuzzleMode(FMiniGameResult result, const
 
 void CMiniGameSlidePuzzleMode::Start() {
     if (m_puzzle) return;
-    m_puzzle = new CPuzzleEntity(GetEntities(), m_picture ? *m_picture : SharedPicture(), kBoardDepth);
+    // The board keeps its own cuts of the picture: the file is read for the start only.
+    Norv::CImage loaded;
+    if (!m_picture) LoadPicture(loaded);
+    m_puzzle = new CPuzzleEntity(GetEntities(), m_picture ? *m_picture : loaded, kBoardDepth);
     m_puzzle->SetName("slide puzzle");
     m_puzzle->SetOrigin(kOriginX, kOriginY);
     StartScene(kCaption);
-    AddReward(m_ball ? m_ball : SharedBall(), kRewardPicture);
+    if (!m_ball) {
+        m_ownSprites = LoadMiniGameSprites({{"ball", "minigames/slidepuzzle/ball.sprite"}});
+        m_ball = m_ownSprites->Find("ball");
+    }
+    AddReward(m_ball, kRewardPicture);
 }
 
 bool CMiniGameSlidePuzzleMode::Tick(double time) {

@@ -127,6 +127,8 @@ public:
 
 private:
     const Norv::CImage* m_picture;
+    // The ball sprite, unless the maker gave one; it goes with the mode.
+    std::unique_ptr<CSpriteFolder> m_ownSprites;
     ISprite* m_ball;
     CPuzzleEntity* m_puzzle = nullptr;
 };

@@ -134,6 +134,26 @@ TEST_F(MiniGames, EscapeEndsTheSkeetShootAtOnceWithThePointsSoFar) {
     EXPECT_EQ(results, (std::vector<SResult>{{4, 10}}));
 }
 
+TEST_F(MiniGames, AQuickClickBetweenTwoTicksStillShoots) {
+    auto* skeet = Open(new CMiniGameSkeetShootMode(Recorder(), &sprites));
+    skeet->Throw({CMiniGameSkeetShootMode::kPill, 300.0f, 300.0f, 0.0f, 0.0f});
+    MoveMouse(305, 305);
+    // Down and up again before the next tick: the tick never sees the button held.
+    Press();
+    Release();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(skeet->GetScore(), 10);
+    // Holding the button is one shot, not one a tick.
+    skeet->Throw({CMiniGameSkeetShootMode::kPill, 300.0f, 300.0f, 0.0f, 0.0f});
+    Press();
+    ASSERT_TRUE(RunFor(0.05));
+    skeet->Throw({CMiniGameSkeetShootMode::kPill, 300.0f, 300.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(RunFor(0.05));
+    Release();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(skeet->GetScore(), 20);
+}
+
 TEST_F(MiniGames, TheExplosionColoursCarryOnIntoTheNextGame) {
     auto* first = Open(new CMiniGameSkeetShootMode(Recorder(), &sprites));
     first->Throw({CMiniGameSkeetShootMode::kPill, 300.0f, 300.0f, 0.0f, 0.0f});
