@@ -24,6 +24,16 @@ std::unique_ptr<CSpriteFolder> LoadSprites() {
     });
 }
 
+// A lamp keeps its light when the puzzle is won: disabled, it still shows lit or dark at
+// full strength (a plain disabled button fades, and every lamp would look alike).
+class CLampButton : public CSpriteButton {
+public:
+    using CSpriteButton::CSpriteButton;
+    void Draw(ICanvas& canvas) override {
+        if (IsActive() && GetSprite()) DrawPicture(canvas, 60, 255, 0);
+    }
+};
+
 }  // namespace
 
 void SLamps::Press(int n) {
@@ -64,7 +74,7 @@ void CMiniGameDurezaMode::Start() {
     m_started = true;
     m_lamps = SLamps::Scrambled(Norv::GetRandom());
     for (int k = 0; k < 9; ++k) {
-        auto* button = new CSpriteButton(GetEntities(), GetHandle(), m_sprites->Find("buttonoff"), 220 + 100 * (k % 3),
+        auto* button = new CLampButton(GetEntities(), GetHandle(), m_sprites->Find("buttonoff"), 220 + 100 * (k % 3),
                                          110 + 100 * (k / 3));
         button->SetDepth(kLampDepth);
         button->SetMaskHitTest(true);

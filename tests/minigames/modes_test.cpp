@@ -269,6 +269,16 @@ TEST_F(MiniGames, LampsStartScrambledAndLightingAllButTheCentreWinsALife) {
         EXPECT_FALSE(lamps->GetLampButton(n)->IsEnabled()) << "lamp " << n;
         EXPECT_EQ(lamps->GetLampButton(n)->GetSpriteShown(), sprites.Find(n == 5 ? "buttonoff" : "buttonon"));
     }
+    // Won, the lamps keep their light: drawn whole, not faded like other disabled buttons.
+    UiTest::CRecordingCanvas canvas;
+    lamps->GetEntities().DrawAll(canvas);
+    int lampDraws = 0;
+    for (const auto& d : canvas.draws)
+        if (d.sprite == sprites.Find("buttonon") || d.sprite == sprites.Find("buttonoff")) {
+            ++lampDraws;
+            EXPECT_EQ(d.alpha, 255);
+        }
+    EXPECT_EQ(lampDraws, 9);
     // A click on a lamp now changes nothing.
     ASSERT_TRUE(ClickAt(320, 210));
     EXPECT_TRUE(lamps->GetLamps().IsGoal());
