@@ -193,19 +193,19 @@ TEST_F(MiniGames, SlidePuzzleIgnoresClicksWhileShufflingAndIsSolvedByUndoingTheS
     ASSERT_EQ(path.size(), 600u);
 
     // Undo it: the gap came to each cell from the one before, so a click there slides
-    // that tile back. Each slide takes 0.15 s.
+    // that tile back. Each slide takes 0.15 s. The shuffle may have passed through the
+    // whole picture on its way (the gap going out and straight back): undoing it, the
+    // puzzle is won the moment the picture is whole, and not before.
     std::vector<int> from = {15};
     from.insert(from.end(), path.begin(), path.end() - 1);
-    for (size_t i = path.size(); i-- > 0;) {
+    for (size_t i = path.size(); i-- > 0 && !puzzle->GetBoard().IsInOrder();) {
+        EXPECT_TRUE(results.empty());
         const int cell = from[i];
         ASSERT_EQ(puzzle->GetBoard().FindGap(), path[i]);
         ASSERT_TRUE(ClickAt(120 + 100 * (cell % 4) + 50, 20 + 100 * (cell / 4) + 50));
         ASSERT_TRUE(puzzle->IsMoving()) << "slide " << i;
         ASSERT_TRUE(RunFor(0.15));
         ASSERT_FALSE(puzzle->IsMoving());
-        if (i > 0) {
-            EXPECT_TRUE(results.empty());
-        }
     }
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(puzzle->GetBoard().IsInOrder());
