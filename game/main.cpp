@@ -9,6 +9,7 @@
 #include "gamemode/game_mode.h"
 #include "gamemode/level_check.h"
 #include "gamemode/verifier.h"
+#include "minigames/mini_game_mode.h"
 #include "ui/pause_mode.h"
 
 namespace {
@@ -19,6 +20,9 @@ void RegisterScreens() {
         return request.backdrop ? new CPauseMode(*request.backdrop) : nullptr;
     });
     RegisterScreen(EScreen::kGame, MakeGameModeForStartUp);
+    // The mini games hand their points or extra life to the game mode.
+    RegisterScreen(EScreen::kMiniGame,
+                   [](const SScreenRequest& request) { return MakeMiniGame(request.number, SendToGameMode); });
 }
 
 }  // namespace

@@ -241,7 +241,20 @@ int StartUp(int argc, const char* const* argv) {
     Norv::CString firstMode = startup.GetString("mode", "title");
     if (!firstMode.EqualsNoCase("title")) startScreen.reset();
     const bool title = firstMode.EqualsNoCase("title"), credits = firstMode.EqualsNoCase("credits");
-    if (startup.GetBool("test") || firstMode.EqualsNoCase("game") || !commandLine.files.empty() ||
+    // "-mode minigame -minigame 2" opens a bonus mini game at once (1 to 3), as the title's
+    // page does; its result goes to the game mode, and the run ends with it.
+    CMode* miniGame = nullptr;
+    if (firstMode.EqualsNoCase("minigame") && !startup.GetBool("test")) {
+        SScreenRequest request;
+        request.screen = EScreen::kMiniGame;
+        request.number = startup.GetInt("minigame", 1);
+        miniGame = MakeScreen(request);
+        if (!miniGame)
+            Norv::LogLine(Norv::CString::Formatted("No mini game %d to start; the game starts instead", request.number));
+    }
+    if (miniGame) {
+        game->SetMode(miniGame);
+    } else if (startup.GetBool("test") || firstMode.EqualsNoCase("game") || !commandLine.files.empty() ||
         (!title && !credits)) {
         if (gameMode) game->SetMode(gameMode.get());
         else Norv::LogLine("No game mode to start");

@@ -59,6 +59,16 @@ bool UseFastCellBlit() { return !GetStartupConfig().GetBool("disablesse"); }
 
 CGameMode* GetGameModeInstance() { return g_gameMode; }
 
+void SendToGameMode(int32_t kind, int32_t value) {
+    CGameMode* mode = GetGameModeInstance();
+    if (!mode) {
+        Norv::LogLine(Norv::CString::Formatted("No game to take a result of kind %d (%d)", kind, value));
+        return;
+    }
+    CGameMode::CGameMessage message(kind, value);
+    mode->OnMessage(message);
+}
+
 CMode* MakeGameModeForStartUp(const SScreenRequest& request) {
     auto* mode = new CGameMode();
     if (!request.file.IsEmpty() && mode->TakeFileArgument(request.file) && mode->IsDemoMode())

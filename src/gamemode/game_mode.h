@@ -402,6 +402,10 @@ private:
 // The one game mode of the run, or nullptr outside its lifetime.
 CGameMode* GetGameModeInstance();
 
+// Hands a result to the game mode of the run as a game message of that kind and value
+// (a mini game's points or extra life); nothing when there is none.
+void SendToGameMode(int32_t kind, int32_t value);
+
 // The game mode start-up makes (the screen directory's maker of EScreen::kGame): a level
 // file argument becomes the level played, a demo archive puts it into demo mode (and the
 // start-up key "test" on, so the run starts with it); otherwise it is ready to play the

@@ -215,8 +215,8 @@ CMode* CGameMode::MakeMiniGame(int number) {
     SScreenRequest request;
     request.screen = EScreen::kMiniGame;
     request.number = number;
-    // TODO(screens): the mini games are not built yet; until they are, play goes straight
-    // on to the next pack.
+    // The level-complete screen hands over to it by replacing itself, so when it is done
+    // the game resumes and goes on with the next pack. Without one, play goes straight on.
     return MakeScreen(request);
 }
 

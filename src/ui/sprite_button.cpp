@@ -10,9 +10,15 @@ constexpr int kMaskThreshold = 10;
 }  // namespace
 
 CSpriteButton::CSpriteButton(CEntityManager& manager, const Norv::CHandle& target, ISprite* sprite, int x, int y)
-    : CButton(manager, target), m_view(sprite), m_x(x), m_y(y) {
+    : CButton(manager, target), m_x(x), m_y(y) {
+    SetSprite(sprite);
+}
+
+void CSpriteButton::SetSprite(ISprite* sprite) {
+    m_view.SetSprite(sprite);
+    m_rect = Norv::SRect();
     if (sprite) {
-        const int left = x - sprite->GetOffsetX(), top = y - sprite->GetOffsetY();
+        const int left = m_x - sprite->GetOffsetX(), top = m_y - sprite->GetOffsetY();
         m_rect = Norv::SRect(left, top, left + sprite->GetWidth(), top + sprite->GetHeight());
     }
 }

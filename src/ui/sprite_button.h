@@ -24,6 +24,9 @@ public:
 
     int GetX() const { return m_x; }
     int GetY() const { return m_y; }
+    // Shows another picture in the same place (a lamp turned on or off).
+    void SetSprite(ISprite* sprite);
+    ISprite* GetSpriteShown() const { return m_view.sprite; }
     // The sprite's rectangle on screen (inclusive, a pixel wider and higher than the
     // sprite), before the hit margin.
     const Norv::SRect& GetRect() const { return m_rect; }
