@@ -77,6 +77,16 @@ Norv::CString CTitleMode::TitleCase(std::string_view text) {
     return Norv::CString(out);
 }
 
+Norv::CString CTitleMode::KeyForSymbol(int symbol) {
+    if (symbol >= 'a' && symbol <= 'z') return Norv::CString(std::string(1, static_cast<char>(symbol - 'a' + 'A')));
+    if ((symbol >= '0' && symbol <= '9') || symbol == '.' || symbol == '!')
+        return Norv::CString(std::string(1, static_cast<char>(symbol)));
+    if (symbol == ' ') return kSpaceKey;
+    if (symbol == 8 || symbol == 127) return kBackKey;  // backspace, delete
+    if (symbol == 13 || symbol == 271) return "OK";     // return, keypad enter
+    return Norv::CString();
+}
+
 void CTitleMode::DimPalette(const Norv::CImage& source, Norv::CImage& target, float dim) {
     const Norv::CColour* from = source.GetPalette();
     Norv::CColour* to = target.GetPalette();
@@ -219,6 +229,14 @@ CTextButton* CTitleMode::RightAlignedItem(std::string_view text, int right, int 
 CLabelEntity* CTitleMode::Heading(std::string_view text, int y, int spacing) {
     auto* label = new CLabelEntity(m_entities, m_fonts.Title(), text, 0, y, kWhite, kPageDepth, spacing);
     label->CentreOn(320);
+    // A heading long enough to run under the small logo in the corner takes its place.
+    auto found = m_sprites.find("miniminilogo");
+    if (m_miniLogo && found != m_sprites.end() && found->second->GetHeight() > 0) {
+        const IFont* title = m_fonts.Title();
+        const int top = y + (title ? title->GetSmallestYOffset() : 0);
+        const int logoLeft = 622 - found->second->GetWidth(), logoBottom = 8 + found->second->GetHeight();
+        if (label->GetX() + label->GetWidth() > logoLeft && top < logoBottom) m_miniLogo->SetVisible(false);
+    }
     return label;
 }
 
@@ -404,6 +422,8 @@ void CTitleMode::BuildNameEntry() {
     }
     m_entryPending = true;
     m_dim = 0.8f;
+    // Keys typed before the page came up are not part of the name.
+    game->GetKeyPresses().clear();
     Heading((Norv::CString::FromInt(m_newScore) + " points is a new High Score!").View(), 60, 2);
     Label("score text", (m_enteredName + "_").View(), 0, 120, kYellow)->CentreOn(320);
     const IFont* title = m_fonts.Title();
@@ -653,6 +673,21 @@ void CTitleMode::PressKey(const Norv::CString& key) {
     }
 }
 
+void CTitleMode::TakeTypedKeys() {
+    CGame* game = GetGame();
+    if (!game) return;
+    auto& presses = game->GetKeyPresses();
+    while (!presses.empty() && GetPage() == kPageNameEntry) {
+        const Norv::CString key = KeyForSymbol(presses.front().key);
+        presses.pop_front();
+        if (key == "OK") FinishNameEntry();
+        else if (!key.IsEmpty()) {
+            PressKey(key);
+            game->PlaySound("buttonpress");
+        }
+    }
+}
+
 void CTitleMode::EnterPendingScore() {
     if (!m_entryPending) return;
     m_entryPending = false;
@@ -723,6 +758,7 @@ bool CTitleMode::Tick(double time) {
     }
 
     if (!game) return true;
+    if (GetPage() == kPageNameEntry) TakeTypedKeys();
     m_buttons.SetPressed(game->GetMouseX(), game->GetMouseY(), game->IsButtonDown(1));
     if (game->IsButtonReleased(1)) {
         m_buttons.Click(game->GetMouseX(), game->GetMouseY());

@@ -107,6 +107,9 @@ public:
     // Title case: the first character and every one after a blank upper case, the rest
     // lower case.
     static Norv::CString TitleCase(std::string_view text);
+    // The on-screen key a key of the keyboard stands for on the name entry ("A", "7",
+    // "(SPACE)", "(BACK)", "OK" for Return); empty for keys that mean nothing there.
+    static Norv::CString KeyForSymbol(int symbol);
 
     // ---- the background dimmed through its palette, from the copy as loaded
     // Scales every palette entry of source by dim into target (which has the same
@@ -142,6 +145,7 @@ private:
 
     // High scores.
     void PressKey(const Norv::CString& key);
+    void TakeTypedKeys();
     void FinishNameEntry();
     void EnterPendingScore();
 

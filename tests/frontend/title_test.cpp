@@ -313,3 +313,21 @@ TEST_F(Title, TitleCaseTable) {
         {"JOHN", "John"}, {"jOHN sMITH", "John Smith"}, {" a", " A"}, {"X.!", "X.!"}, {"", ""}, {"a  b", "A  B"}};
     for (const auto& [in, out] : cases) EXPECT_EQ(CTitleMode::TitleCase(in), out) << in;
 }
+
+TEST_F(Title, NameEntryTakesTheKeyboardToo) {
+    const std::pair<int, const char*> keys[] = {{'q', "Q"}, {'7', "7"}, {'.', "."}, {' ', "(SPACE)"}, {8, "(BACK)"},
+                                                {13, "OK"}, {'/', ""}, {282, ""}};
+    for (const auto& [symbol, key] : keys) EXPECT_EQ(CTitleMode::KeyForSymbol(symbol), key) << symbol;
+
+    CTitleMode* title = Open(kPageNameEntry, "bznormal", 321);
+    for (int symbol : {int('m'), int('a'), int('x'), int(' '), int('b'), 8, int('e')}) {
+        game->GetInput().KeyDown(symbol);
+        Frame();
+        game->GetInput().KeyUp(symbol);
+    }
+    EXPECT_EQ(title->GetEnteredName(), "Max E");
+    game->GetInput().KeyDown(13);
+    Frame();
+    EXPECT_EQ(title->GetPage(), kPageHiScores);
+    EXPECT_EQ(game->GetHiScoreTable("bznormal").GetEntries()[0].name, "Max E");
+}
