@@ -6,6 +6,10 @@
 
 #include "app/screens.h"
 #include "app/startup.h"
+#include "frontend/credits_mode.h"
+#include "frontend/level_select_mode.h"
+#include "frontend/splash_mode.h"
+#include "frontend/title_mode.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/level_check.h"
 #include "gamemode/verifier.h"
@@ -20,6 +24,26 @@ void RegisterScreens() {
         return request.backdrop ? new CPauseMode(*request.backdrop) : nullptr;
     });
     RegisterScreen(EScreen::kGame, MakeGameModeForStartUp);
+    RegisterScreen(EScreen::kTitleMainMenu, [](const SScreenRequest&) -> CMode* { return new CTitleMode(kPageMain); });
+    RegisterScreen(EScreen::kTitleHighScores, [](const SScreenRequest& request) -> CMode* {
+        auto* title = new CTitleMode(kPageNameEntry);
+        title->SetHighScoreEntry(request.table, request.score);
+        return title;
+    });
+    RegisterScreen(EScreen::kTitleDisplayTest,
+                   [](const SScreenRequest&) -> CMode* { return new CTitleMode(kPageDisplayTest); });
+    RegisterScreen(EScreen::kLevelSelect, [](const SScreenRequest& request) -> CMode* {
+        auto* select = new CLevelSelectMode(GetGameModeInstance() && GetGameModeInstance()->IsKidMode());
+        select->SetStartOnUserLevels(request.userLevels);
+        return select;
+    });
+    RegisterScreen(EScreen::kSplash, [](const SScreenRequest& request) -> CMode* {
+        // The title is made and started first, so it is ready the moment the splash goes.
+        auto* title = new CTitleMode(kPageMain);
+        title->Start();
+        return new CSplashMode(request.backdrop, request.seconds, title);
+    });
+    RegisterScreen(EScreen::kCredits, [](const SScreenRequest&) -> CMode* { return new CCreditsMode(); });
     // The mini games hand their points or extra life to the game mode.
     RegisterScreen(EScreen::kMiniGame,
                    [](const SScreenRequest& request) { return MakeMiniGame(request.number, SendToGameMode); });

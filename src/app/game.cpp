@@ -109,7 +109,10 @@ void CGame::Init() {
     m_showFps = startup.GetBool("showfps");
     m_hiScores.Clear();
     ReadHiScores(m_hiScores);
-    // TODO(screens): the tables "bznormal" and "bzkid" load themselves from m_hiScores here.
+    m_normalScores = CHiScoreTable();
+    m_kidScores = CHiScoreTable();
+    m_normalScores.Load(m_hiScores, "bznormal");
+    m_kidScores.Load(m_hiScores, "bzkid");
     m_input.SetMouseSamplePeriod(startup.GetDouble("mousesample", CInputState::kDefaultSamplePeriod));
     LoadSound("buttonpress");
     LoadSound("error");
@@ -623,10 +626,29 @@ Norv::CString CGame::TakeScreenshot() {
 
 // ---------------------------------------------------------------------------- high scores
 
+void CGame::SetRealTimeDeadline(double realTime, std::function<void()> action) {
+    m_deadlineTime = realTime;
+    m_deadline = std::move(action);
+}
+
+bool CGame::CheckRealTimeDeadline(double now) {
+    if (!m_deadline || now < m_deadlineTime) return false;
+    // Taken out first: the action may set a new deadline.
+    auto action = std::move(m_deadline);
+    m_deadline = nullptr;
+    action();
+    return true;
+}
+
+CHiScoreTable& CGame::GetHiScoreTable(std::string_view name) {
+    return Norv::CString(name).EqualsNoCase("bzkid") ? m_kidScores : m_normalScores;
+}
+
 bool CGame::SaveHiScores() {
     Norv::LogLine("Writing high score tables");
-    // TODO(screens): the tables "bznormal" and "bzkid" store themselves into m_hiScores
-    // here. Keys of the file that no table claims stay as they were read.
+    // Keys of the file that no table claims stay as they were read.
+    m_normalScores.Save(m_hiScores, "bznormal");
+    m_kidScores.Save(m_hiScores, "bzkid");
     return WriteHiScores(m_hiScores);
 }
 
@@ -650,6 +672,7 @@ int CGame::Run() {
     m_quitting = false;
     for (;;) {
         PollEvents();
+        CheckRealTimeDeadline(clock.GetTime());
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         m_input.SampleMouse(clock.GetTime(), x, y);

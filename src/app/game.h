@@ -22,6 +22,7 @@
 #include "foundation/drive.h"
 #include "foundation/handle_object.h"
 #include "foundation/string.h"
+#include "app/hi_score_table.h"
 #include "app/input_state.h"
 #include "app/mode.h"
 #include "blitter/font.h"
@@ -222,7 +223,22 @@ public:
     // ------------------------------------------------------------------ high scores
     // The high-score document as read at start-up; the tables store themselves into it.
     Norv::CConfig& GetHiScores() { return m_hiScores; }
+    // A table by name ("bznormal" for normal play, "bzkid" for kid play); any other name
+    // gives the normal table, so a caller with a stray name still has one.
+    CHiScoreTable& GetHiScoreTable(std::string_view name);
+    // Stores both tables into the document and writes it (safely) to "hiscores.cfg".
     bool SaveHiScores();
+
+    // ------------------------------------------------------------------ deadlines
+    // An action due at a moment of real time (the clock's own time, not the game time
+    // of a mode, which stands still while paused or covered). The main loop checks it on
+    // every pass, before the frame, on the main thread; it runs once and is forgotten.
+    // Setting one replaces any earlier one. The display test's timeout is one.
+    void SetRealTimeDeadline(double realTime, std::function<void()> action);
+    void CancelRealTimeDeadline() { m_deadline = nullptr; }
+    bool HasRealTimeDeadline() const { return static_cast<bool>(m_deadline); }
+    // Runs the action when its time has come; true when it ran.
+    bool CheckRealTimeDeadline(double now);
 
     bool IsDebug() const { return m_debug; }
     bool IsTest() const { return m_test; }
@@ -330,6 +346,9 @@ private:
 
     // The high-score document, read by Init and written at the end of the run.
     Norv::CConfig m_hiScores;
+    CHiScoreTable m_normalScores, m_kidScores;
+    double m_deadlineTime = 0.0;
+    std::function<void()> m_deadline;
 };
 
 // The one application object, or nullptr outside its lifetime.

@@ -77,6 +77,9 @@ public:
     int GetPreviousMouseY() const { return m_previousMouseY; }
     // The time of the last sample that moved the smoothed position.
     double GetLastMouseMoveTime() const { return m_lastMouseMove; }
+    // Counts the pointer as moved at that time (a screen that comes back restarts its
+    // idle count so).
+    void SetLastMouseMoveTime(double time) { m_lastMouseMove = time; }
     // Seconds of samples averaged; 0 or less takes the pointer as it is.
     double GetMouseSamplePeriod() const { return m_mouseSamplePeriod; }
     void SetMouseSamplePeriod(double seconds) { m_mouseSamplePeriod = seconds; }

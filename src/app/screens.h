@@ -25,8 +25,11 @@ enum class EScreen {
     kLevelSelect,      // the level select screen
     kMiniGame,         // a mini game, by number
     kGame,             // the game mode
+    kSplash,           // the brand picture (backdrop) for "seconds", then the title
+    kTitleDisplayTest, // the title on its display test page (start-up option "testdisplay")
+    kCredits,          // the credits
 };
-constexpr int kScreenKindCount = 6;
+constexpr int kScreenKindCount = 9;
 
 // What the caller knows about the screen it wants. Only the fields of its kind are read.
 struct SScreenRequest {
@@ -36,6 +39,7 @@ struct SScreenRequest {
     Norv::CString table;  // high-score table ("bznormal", "bzkid")
     int score = 0;        // score to enter
     int number = 0;       // mini game number (1 to 3)
+    double seconds = 0.0; // how long the splash shows
     bool userLevels = false;  // level select: open on the player's own level files
     // The game mode at start-up: the first file argument (a ".bzlevel" to play, a
     // ".bzdemo" archive to show) and the pack to play when there is none.

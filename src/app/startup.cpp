@@ -10,7 +10,6 @@
 #include "app/game_clock.h"
 #include "app/game.h"
 #include "app/screens.h"
-#include "app/splash_stand_in_mode.h"
 #include "app/log.h"
 #include "app/settings.h"
 #include "foundation/archive_drive.h"
@@ -258,13 +257,17 @@ int StartUp(int argc, const char* const* argv) {
         (!title && !credits)) {
         if (gameMode) game->SetMode(gameMode.get());
         else Norv::LogLine("No game mode to start");
-    } else if (title) {
-        // TODO(screens): the title (on its display test page with "testdisplay") and the
-        // splash before it; until they exist a stand-in shows the start screen for "delay"
-        // seconds and the run ends.
-        game->SetMode(new CSplashStandInMode(std::move(startScreen), startup.GetDouble("delay", 0.0)));
     } else {
-        // TODO(screens): the credits; until they exist the run ends at once.
+        // The title (its display test page with "testdisplay", else behind the splash), or
+        // the credits; a run without them ends at once.
+        SScreenRequest request;
+        request.screen = credits                               ? EScreen::kCredits
+                         : startup.GetBool("testdisplay") ? EScreen::kTitleDisplayTest
+                                                          : EScreen::kSplash;
+        request.backdrop = startScreen.get();
+        request.seconds = startup.GetDouble("delay", 0.0);
+        if (CMode* first = MakeScreen(request)) game->SetMode(first);
+        else Norv::LogLine("No first screen to show");
     }
 
     // The game draws its own pointer; the display already holds the start screen in

@@ -270,7 +270,12 @@ void CGameMode::End() {
 
 void CGameMode::Resume() {
     ResyncInput();
-    if (m_gameOver) return;
+    if (m_gameOver) {
+        // The game-over screen hands over to the title; without one (a run with no title
+        // screen) it comes back here, and the run ends.
+        if (CGame* game = GetGame(); game && !HasScreen(EScreen::kTitleHighScores)) game->Quit(0);
+        return;
+    }
     if (m_lifeLossShown) {
         // The life-lost text has been read: the life goes (pack levels only) and the level
         // starts again. The flag goes at once, so closing a menu later costs nothing.

@@ -10,7 +10,6 @@
 #include "app/game_clock.h"
 #include "app/screens.h"
 #include "app/settings.h"
-#include "app/splash_stand_in_mode.h"
 #include "blitter/frosted_copy.h"
 #include "foundation/output_stream.h"
 #include "gamemode/game_mode.h"
@@ -30,8 +29,6 @@ constexpr const char* kJingle = "/gamemode/music/complete.mp3";
 // The ticker scrolls this many pixels a second.
 constexpr double kTickerSpeed = 60.0;
 constexpr int kTickerY = 470;
-// How long the stand-in for the title shows before the run ends.
-constexpr double kStandInSeconds = 4.0;
 
 // The tutorial's controls along the top of the screen.
 constexpr int kTutorialButtonY = 25;
@@ -40,10 +37,13 @@ constexpr const char* kNext = "Next";
 constexpr const char* kReplay = "Replay";
 constexpr const char* kReset = "Reset";
 
-// TODO(screens): the title (its main menu and its high-score entry) and the level select
-// are not built yet; until they are, whatever would go to them goes to the splash
-// stand-in, which ends the run after a few seconds.
-CMode* OrStandIn(CMode* mode) { return mode ? mode : new CSplashStandInMode(nullptr, kStandInSeconds); }
+// The title and the level select come from the screen directory. A run without them (a
+// tool, a test that registers no screens) has nowhere to go back to: where play would
+// hand over to them, the run ends instead.
+CMode* OrEndRun(CMode* mode, const char* what) {
+    if (!mode) Norv::LogLine(Norv::CString("No ") + what + " to go back to: the run ends there");
+    return mode;
+}
 
 }  // namespace
 
@@ -184,7 +184,8 @@ void CGameMode::QuitToTitle() {
     game->SetFullRedraw(true);
     game->RequestTransition(false);
     CMode* next = IsTutorial() ? MakeTitleMainMenu() : IsUserLevel() ? MakeLevelSelect() : MakeTitleHighScores();
-    game->QueueSet(next);
+    if (next) game->QueueSet(next);
+    else game->Quit(0);
 }
 
 // ---------------------------------------------------------------------------- handing over
@@ -194,20 +195,20 @@ CMode* CGameMode::MakeTitleHighScores() {
     request.screen = EScreen::kTitleHighScores;
     request.table = m_kidMode ? "bzkid" : "bznormal";
     request.score = m_score.score;
-    return OrStandIn(MakeScreen(request));
+    return OrEndRun(MakeScreen(request), "title screen");
 }
 
 CMode* CGameMode::MakeTitleMainMenu() {
     SScreenRequest request;
     request.screen = EScreen::kTitleMainMenu;
-    return OrStandIn(MakeScreen(request));
+    return OrEndRun(MakeScreen(request), "title screen");
 }
 
 CMode* CGameMode::MakeLevelSelect() {
     SScreenRequest request;
     request.screen = EScreen::kLevelSelect;
     request.userLevels = true;
-    return OrStandIn(MakeScreen(request));
+    return OrEndRun(MakeScreen(request), "level select");
 }
 
 CMode* CGameMode::MakeMiniGame(int number) {

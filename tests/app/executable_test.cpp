@@ -53,10 +53,14 @@ bool OnlyCrLf(const std::string& text) {
     return true;
 }
 
+// A run that ends by itself: the credits, which without a credits file end after their
+// two-second wait (the title would wait for the player).
+const std::vector<std::string> kShortRun = {"-mode", "credits"};
+
 }  // namespace
 
 TEST_F(Executable, CleanRunWithoutAnyDocuments) {
-    EXPECT_EQ(Run({}), 1);
+    EXPECT_EQ(Run(kShortRun), 1);
     std::string log = GameLog();
     EXPECT_TRUE(OnlyCrLf(log));
     std::regex head(
@@ -103,7 +107,7 @@ TEST_F(Executable, DocumentsAndCommandLineMergeInOrder) {
     EXPECT_NE(log.find("\r\nDisplay wanted: fullscreen yes, depth 0\r\n"), std::string::npos) << log;
 
     // A trailing -depth without a value is ignored: the user's depth stands.
-    EXPECT_EQ(Run({"-verboselog", "yes", "-depth"}), 1);
+    EXPECT_EQ(Run({"-mode", "credits", "-verboselog", "yes", "-depth"}), 1);
     log = GameLog();
     EXPECT_NE(log.find("\r\nDisplay wanted: fullscreen no, depth 16\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("depth= \"\""), std::string::npos);
@@ -114,11 +118,11 @@ TEST_F(Executable, ChangesIntoItsFolderUnlessDebug) {
     WriteTextFile(elsewhere / "cfg" / "bounzel.cfg", "pack= from elsewhere\n");
     WriteTextFile(gameFolder / "cfg" / "bounzel.cfg", "pack= from the game folder\n");
 
-    EXPECT_EQ(Run({}, elsewhere), 1);
+    EXPECT_EQ(Run(kShortRun, elsewhere), 1);
     EXPECT_NE(GameLog().find("pack= from the game folder"), std::string::npos);
     EXPECT_FALSE(fs::exists(elsewhere / "logs"));
 
-    EXPECT_EQ(Run({"DEBUG"}, elsewhere), 1);
+    EXPECT_EQ(Run({"DEBUG", "-mode", "credits"}, elsewhere), 1);
     EXPECT_NE(ReadTextFile(elsewhere / "logs" / "bounzel.log").find("pack= from elsewhere"), std::string::npos);
 }
 
@@ -135,7 +139,7 @@ TEST_F(Executable, SdlFailureEndsWithMinusOneAndWritesNothing) {
 TEST_F(Executable, MultipleLogsGiveOneDateStampedFilePerRun) {
     // The log opens before the command line is merged: the setting comes from bounzel.cfg.
     WriteTextFile(gameFolder / "cfg" / "bounzel.cfg", "multiple logs= yes\n");
-    EXPECT_EQ(Run({}), 1);
+    EXPECT_EQ(Run(kShortRun), 1);
     EXPECT_FALSE(fs::exists(gameFolder / "logs" / "bounzel.log"));
     int found = 0;
     for (auto& entry : fs::directory_iterator(gameFolder / "logs")) {

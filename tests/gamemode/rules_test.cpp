@@ -4,7 +4,6 @@
 #include "game_mode_test_support.h"
 
 #include "app/settings.h"
-#include "app/splash_stand_in_mode.h"
 #include "blitter/kernels.h"
 #include "foundation/config.h"
 #include "support/font_fixture.h"
@@ -136,13 +135,15 @@ TEST_F(Rules, LastLifeEndsTheGameWithTheHighScores) {
     EXPECT_EQ(game->GetModeCount(), 1u);
 }
 
-TEST_F(Rules, WithoutATitleGameOverGoesToTheStandIn) {
+TEST_F(Rules, WithoutATitleGameOverEndsTheRun) {
+    // A run with no title screen registered has nowhere to enter the score: it ends.
     WritePack("p", 1, DoomedLevel());
     StartPack("p");
     mode->SetLives(1);
     ASSERT_GT(TicksUntil(400, [&] { return TopAs<CLevelCompleteMode>() != nullptr; }), 0);
     ClickAway();
-    EXPECT_NE(TopAs<Bounzel::CSplashStandInMode>(), nullptr);
+    EXPECT_EQ(game->GetExitCode(), 0);
+    EXPECT_EQ(game->GetModeCount(), 0u);
 }
 
 TEST_F(Rules, EveryLossOfAnAttemptShowsItsScreenAndCostsOneLife) {
