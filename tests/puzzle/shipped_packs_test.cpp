@@ -72,11 +72,8 @@ void ShippedPacks::CheckEveryLevel(Norv::CDrive& levels, bool idleRuns) {
                    sim.LoadLevel(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }));
         (pack.IsTutorial() ? tutorials : ordinary) += 1;
-        // The tutorial is complete; an ordinary pack is played as at most ten levels.
-        if (pack.IsTutorial())
-            EXPECT_EQ(pack.GetLevelCount(), CPack::kMaxLevels);
-        else
-            EXPECT_GE(pack.GetLevelCount(), 3);
+        // Every shipped pack, the tutorial too, is a whole pack of ten.
+        EXPECT_EQ(pack.GetLevelCount(), CPack::kMaxLevels);
         for (int i = 0; i < pack.GetLevelCount(); ++i) {
             SCOPED_TRACE(pack.GetLevelPath(i).c_str());
             const std::string level = Read(levels, pack.GetLevelPath(i));
@@ -115,7 +112,7 @@ void ShippedPacks::CheckEveryLevel(Norv::CDrive& levels, bool idleRuns) {
         }
     }
     EXPECT_EQ(tutorials, 1);
-    EXPECT_GE(ordinary, 1);
+    EXPECT_GE(ordinary, 5);
 }
 
 TEST_F(ShippedPacks, EveryLevelIsWonByItsProofsAndNeverWithoutInput) {
