@@ -4,11 +4,10 @@
 // levels, the four shared fonts, the timeline of delayed messages and the frame-rate
 // figures, and runs the main loop until the mode stack is empty.
 //
-// Pieces that come with other parts of the game plug in where their comments say (those
-// still to come are marked TODO(screens)): the display (through IDisplayPort), the render
-// thread, cursor and busy sprites, sound effects, music, high-score tables, the pause
-// screen (from the screen directory, screens.h), screen transitions, screenshots and the
-// archives behind the assets and levels drives.
+// Pieces that come with other parts of the game plug in where their comments say: the
+// display (through IDisplayPort), the render thread, cursor and busy sprites, sound effects,
+// music, high-score tables, the pause screen (from the screen directory, screens.h), screen
+// transitions, screenshots and the archives behind the assets and levels drives.
 
 #include <vector>
 #include <cstdint>
