@@ -68,7 +68,8 @@ void ShippedPacks::CheckEveryLevel(Norv::CDrive& levels) {
         }));
         (pack.IsTutorial() ? tutorials : ordinary) += 1;
         EXPECT_GE(pack.GetLevelCount(), 3);
-        EXPECT_LE(pack.GetLevelCount(), pack.IsTutorial() ? 4 : 5);
+        // Ten levels make a pack: the game moves on to the next pack after the tenth.
+        EXPECT_LE(pack.GetLevelCount(), 10);
         for (int i = 0; i < pack.GetLevelCount(); ++i) {
             SCOPED_TRACE(pack.GetLevelPath(i).c_str());
             const std::string level = Read(levels, pack.GetLevelPath(i));
