@@ -15,6 +15,7 @@
 #include "foundation/progress_line.h"
 #include "foundation/output_stream.h"
 #include "platform/host_clock.h"
+#include "platform/host_signals.h"
 #include "sound/soundtrack_manager.h"
 #include "timing/time_line.h"
 
@@ -178,6 +179,10 @@ void CGame::PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (!HandleEvent(event)) break;
+    }
+    if (HostQuitSignalled() && !m_quitting) {
+        Norv::LogLine("Asked to quit by a signal: ending the run");
+        m_quitting = true;
     }
 }
 

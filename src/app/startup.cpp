@@ -18,6 +18,7 @@
 #include "foundation/output_stream.h"
 #include "foundation/random.h"
 #include "platform/host_folders.h"
+#include "platform/host_signals.h"
 #include "sound/sound.h"
 #include "sound/soundtrack_manager.h"
 
@@ -179,6 +180,9 @@ int StartUp(int argc, const char* const* argv) {
         Norv::LogLine(Norv::CString("Could not initialize SDL: ") + SDL_GetError());
         return EndEarly(-1);
     }
+    // A kill or a closing session ends the run as a normal end, not as a window close a
+    // screen may refuse.
+    HostCatchQuitSignals();
 
     // The debug and test flags, and the display the player wants.
     game->ReadFlags();

@@ -33,7 +33,7 @@ protected:
     // than left behind.
     int Run(const std::vector<std::string>& args, const fs::path& from = {}, const std::string& video = "dummy") {
         std::string command = "cd " + Quote((from.empty() ? root : from).string()) +
-                              " && timeout -s KILL 120 env SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" +
+                              " && " + limit + " env SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" +
                               Quote((root / "xdg").string()) + " " + Quote((gameFolder / "bounzel").string());
         for (const auto& a : args) command += " " + Quote(a);
         command += " >/dev/null 2>&1";
@@ -41,6 +41,9 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
     }
     std::string GameLog() { return ReadTextFile(gameFolder / "logs" / "bounzel.log"); }
+
+    // What ends a run that does not end by itself.
+    std::string limit = "timeout -s KILL 120";
 
     BounzelTest::CScratchFolder scratch{"bounzel_run"};
     fs::path root, gameFolder, dataFolder;
@@ -148,4 +151,15 @@ TEST_F(Executable, MultipleLogsGiveOneDateStampedFilePerRun) {
         ++found;
     }
     EXPECT_EQ(found, 1);
+}
+
+TEST_F(Executable, ATerminationSignalEndsTheRunNormally) {
+    // A game in a level never ends by itself, and a window close there only asks "Quit the
+    // Game?"; SIGTERM ends the run as a normal end, writing the player's files.
+    limit = "timeout --preserve-status -k 5 -s TERM 3";
+    EXPECT_EQ(Run({"-mode", "game"}), 1);
+    const std::string log = GameLog();
+    EXPECT_NE(log.find("\r\nAsked to quit by a signal: ending the run\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\nExit code: 1\r\n"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(dataFolder / "user.cfg"));
 }
