@@ -205,10 +205,9 @@ bool CGame::HandleEvent(const SDL_Event& event) {
             UnPause();
             return false;
         }
-        const CMode* top = GetTopMode();
-        // A button held through the change to a text page still comes up.
-        if (const int button = ButtonOfKey(key); button && (!(top && top->TakesTypedText()) ||
-                                                            m_input.IsButtonDown(button)))
+        // Only a button the key put down comes up: the Enter that finished a typed name
+        // must not click whatever lies under the pointer on the next page.
+        if (const int button = ButtonOfKey(key); button && m_input.IsButtonDown(button))
             return HandleEvent(MakeButtonEvent(false, button));
         return true;
     }

@@ -193,8 +193,9 @@ int StartUp(int argc, const char* const* argv) {
     // The debug and test flags, and the display the player wants.
     game->ReadFlags();
     SDisplayChoice wanted = ChooseDisplay(commandLine.options, GetUserConfig());
-    Norv::VerboseLogLine(Norv::CString::Formatted("Display wanted: fullscreen %s, depth %d, scale %d",
-                                                  wanted.fullscreen ? "yes" : "no", wanted.depth, wanted.scale));
+    Norv::VerboseLogLine(Norv::CString::Formatted("Display wanted: fullscreen %s, depth %d",
+                                                  wanted.fullscreen ? "yes" : "no", wanted.depth));
+    Norv::VerboseLogLine(Norv::CString::Formatted("Window scale wanted: %d", wanted.scale));
 
     // Sound; the music fades run on the game clock.
     StartSound(GetStartupConfig(), GetUserConfig());

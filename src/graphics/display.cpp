@@ -50,6 +50,12 @@ void CDisplay::ReleaseSurfaces() {
 
 bool CDisplay::SetDisplay(bool fullScreen, int width, int height, int depth, bool softwareBackBuffer) {
     Norv::CLockScope guard(m_lock);
+    // The desktop is measured once, before the game's first mode replaces what SDL reports.
+    if (!m_desktopKnown) {
+        m_device->GetDesktopSize(m_desktopWidth, m_desktopHeight);
+        m_desktopKnown = true;
+        Norv::LogLine(Norv::CString::Formatted("Desktop %d x %d", m_desktopWidth, m_desktopHeight));
+    }
     Norv::LogLine("CDisplay::SetDisplay");
     if (m_initialised) {
         Norv::LogLine("Reseting Display");
@@ -64,12 +70,6 @@ bool CDisplay::SetDisplay(bool fullScreen, int width, int height, int depth, boo
     // old screen's format; the new frames simply show.
     m_transitionImage.reset();
 
-    // The desktop is measured once, before the game's first mode replaces what SDL reports.
-    if (!m_desktopKnown) {
-        m_device->GetDesktopSize(m_desktopWidth, m_desktopHeight);
-        m_desktopKnown = true;
-        Norv::LogLine(Norv::CString::Formatted("Desktop %d x %d", m_desktopWidth, m_desktopHeight));
-    }
     // The layout is about the game's own picture; any other size is shown one to one.
     m_layout = SDisplayLayout();
     if (width == SDisplayLayout::kPictureWidth && height == SDisplayLayout::kPictureHeight)
