@@ -92,5 +92,11 @@ void ScaleBlockPlain(const uint32_t* source, int sourcePitch, uint32_t* destinat
                      int height, int factor);
 void ScaleBlockSSE2(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
                     int height, int factor);
+// The pieces both share: one row enlarged across, and the walk down the block that
+// enlarges each row once and copies it into the other rows of its squares.
+using FScaleRow = void (*)(const uint32_t* in, uint32_t* out, int width, int factor);
+void ScaleRowPlain(const uint32_t* in, uint32_t* out, int width, int factor);
+void ScaleBlockByRows(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
+                      int height, int factor, FScaleRow scaleRow);
 
 }  // namespace Plimb

@@ -250,23 +250,15 @@ void ScaleRowSSE2(const uint32_t* in, uint32_t* out, int width, int factor) {
             if (k < factor) Store(out + factor - 4, v);
         }
     }
-    for (; x < width; ++x)
-        for (int k = 0; k < factor; ++k) *out++ = in[x];
+    if (factor == 1) std::memcpy(out, in + x, static_cast<size_t>(width - x) * 4);
+    else ScaleRowPlain(in + x, out, width - x, factor);
 }
 
 }  // namespace
 
 void ScaleBlockSSE2(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
                     int height, int factor) {
-    if (factor < 1 || width <= 0) return;
-    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(factor) * 4;
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* in = source + static_cast<ptrdiff_t>(y) * sourcePitch;
-        uint32_t* first = destination + static_cast<ptrdiff_t>(y) * factor * destinationPitch;
-        if (factor == 1) std::memcpy(first, in, rowBytes);
-        else ScaleRowSSE2(in, first, width, factor);
-        for (int k = 1; k < factor; ++k) std::memcpy(first + static_cast<ptrdiff_t>(k) * destinationPitch, first, rowBytes);
-    }
+    ScaleBlockByRows(source, sourcePitch, destination, destinationPitch, width, height, factor, &ScaleRowSSE2);
 }
 
 }  // namespace Plimb

@@ -9,6 +9,7 @@
 #include "app/input_state.h"
 #include "app/screens.h"
 #include "app_test_support.h"
+#include "support/key_events.h"
 
 using namespace AppTest;
 using Bounzel::CGame;
@@ -16,15 +17,7 @@ using Bounzel::GetGameClock;
 
 namespace {
 
-SDL_Event Key(bool down, int key, int mod = 0) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.type = e.type;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = static_cast<SDLKey>(key);
-    e.key.keysym.mod = static_cast<SDLMod>(mod);
-    return e;
-}
+using BounzelTest::KeyEvent;
 
 SDL_Event Hat(int value) {
     SDL_Event e{};
@@ -83,8 +76,8 @@ protected:
         CAppTest::TearDown();
     }
     void Press(int key) {
-        game->HandleEvent(Key(true, key));
-        game->HandleEvent(Key(false, key));
+        game->HandleEvent(KeyEvent(true, key));
+        game->HandleEvent(KeyEvent(false, key));
     }
     std::pair<int, int> Pointer() const { return {game->GetMouseX(), game->GetMouseY()}; }
 
@@ -119,9 +112,9 @@ TEST_F(DesktopInput, EnterDeleteAndTabAreTheMouseButtonsUnlessTextIsTyped) {
     } keys[] = {{SDLK_RETURN, 1}, {SDLK_KP_ENTER, 1}, {SDLK_DELETE, 2}, {SDLK_TAB, 3}};
     for (const auto& k : keys) {
         const uint32_t downs = game->GetInput().GetButtonDownCount(k.button);
-        game->HandleEvent(Key(true, k.key));
+        game->HandleEvent(KeyEvent(true, k.key));
         EXPECT_TRUE(game->IsButtonDown(k.button)) << k.key;
-        game->HandleEvent(Key(false, k.key));
+        game->HandleEvent(KeyEvent(false, k.key));
         EXPECT_FALSE(game->IsButtonDown(k.button)) << k.key;
         EXPECT_EQ(game->GetInput().GetButtonDownCount(k.button), downs + 1) << k.key;
     }
@@ -140,9 +133,9 @@ TEST_F(DesktopInput, EnterDeleteAndTabAreTheMouseButtonsUnlessTextIsTyped) {
     EXPECT_EQ(mode.steps, steps + 1);
     // A button held as the text page came up still comes up with its key.
     mode.typing = false;
-    game->HandleEvent(Key(true, SDLK_RETURN));
+    game->HandleEvent(KeyEvent(true, SDLK_RETURN));
     mode.typing = true;
-    game->HandleEvent(Key(false, SDLK_RETURN));
+    game->HandleEvent(KeyEvent(false, SDLK_RETURN));
     EXPECT_FALSE(game->IsButtonDown(1));
 }
 
@@ -193,17 +186,17 @@ TEST_F(DesktopInput, AGamepadGivesTheSameKeys) {
 
 TEST_F(DesktopInput, AltEnterAndF11AskForTheOtherDisplayAndReachNoMode) {
     Bounzel::GetUserConfig().Set("depth", 16);
-    game->HandleEvent(Key(true, SDLK_RETURN, KMOD_LALT));
+    game->HandleEvent(KeyEvent(true, SDLK_RETURN, KMOD_LALT));
     EXPECT_TRUE(game->IsDisplayChangeRequested());
     EXPECT_EQ(Bounzel::GetUserConfig().GetString("fullscreen"), "yes");
-    game->HandleEvent(Key(false, SDLK_RETURN));
+    game->HandleEvent(KeyEvent(false, SDLK_RETURN));
     EXPECT_EQ(game->GetKeyDownCount(SDLK_RETURN), 0u);
     EXPECT_EQ(game->GetInput().GetButtonDownCount(1), 0u);
     EXPECT_EQ(game->GetInput().GetButtonUpCount(1), 0u);
     EXPECT_TRUE(game->GetKeyPresses().empty());
     display.full = true;
-    game->HandleEvent(Key(true, SDLK_F11));
-    game->HandleEvent(Key(false, SDLK_F11));
+    game->HandleEvent(KeyEvent(true, SDLK_F11));
+    game->HandleEvent(KeyEvent(false, SDLK_F11));
     EXPECT_EQ(Bounzel::GetUserConfig().GetString("fullscreen"), "no");
     EXPECT_EQ(game->GetKeyDownCount(SDLK_F11), 0u);
     // Enter alone is still Enter.
@@ -286,10 +279,10 @@ protected:
 TEST_F(DesktopLoop, DisplayChangesCarryTheWindowsFactorAndTheToggleKeepsIt) {
     CGridMode mode("m", journal);
     onFrame = [&](int n) {
-        if (n == 5) game->HandleEvent(Key(true, SDLK_F11));
-        if (n == 6) game->HandleEvent(Key(false, SDLK_F11));
-        if (n == 10) game->HandleEvent(Key(true, SDLK_RETURN, KMOD_RALT));
-        if (n == 11) game->HandleEvent(Key(false, SDLK_RETURN));
+        if (n == 5) game->HandleEvent(KeyEvent(true, SDLK_F11));
+        if (n == 6) game->HandleEvent(KeyEvent(false, SDLK_F11));
+        if (n == 10) game->HandleEvent(KeyEvent(true, SDLK_RETURN, KMOD_RALT));
+        if (n == 11) game->HandleEvent(KeyEvent(false, SDLK_RETURN));
         if (n == 20) game->Quit(0);
     };
     mode.onTick = [&](int n) {
@@ -308,8 +301,8 @@ TEST_F(DesktopLoop, DisplayChangesCarryTheWindowsFactorAndTheToggleKeepsIt) {
 TEST_F(DesktopLoop, APointerHeldOnAStepKeyRepeatsAfterAPause) {
     CGridMode mode("m", journal);
     onFrame = [&](int n) {
-        if (n == 1) game->HandleEvent(Key(true, SDLK_RIGHT));
-        if (n == 60) game->HandleEvent(Key(false, SDLK_RIGHT));
+        if (n == 1) game->HandleEvent(KeyEvent(true, SDLK_RIGHT));
+        if (n == 60) game->HandleEvent(KeyEvent(false, SDLK_RIGHT));
         if (n == 90) game->Quit(0);
     };
     game->SetMode(&mode);

@@ -8,6 +8,7 @@
 
 #include "../ui/ui_test_support.h"
 #include "frontend/title_mode.h"
+#include "support/key_events.h"
 #include "ui/text_button.h"
 
 using namespace Bounzel;
@@ -27,13 +28,9 @@ protected:
     }
     void Tap(int key, int times = 1) {
         for (int i = 0; i < times; ++i) {
-            SDL_Event e{};
-            e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = static_cast<SDLKey>(key);
-            game->HandleEvent(e);
+            game->HandleEvent(BounzelTest::KeyEvent(true, key));
             Frame();
-            e.type = SDL_KEYUP;
-            game->HandleEvent(e);
+            game->HandleEvent(BounzelTest::KeyEvent(false, key));
             Frame();
         }
     }

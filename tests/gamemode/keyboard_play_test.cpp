@@ -8,6 +8,7 @@
 #include "game_mode_test_support.h"
 
 #include "support/font_fixture.h"
+#include "support/key_events.h"
 #include "ui/level_complete_mode.h"
 #include "ui/menu_mode.h"
 #include "ui/text_button.h"
@@ -30,13 +31,9 @@ protected:
     // A key goes down for a tick and comes up for another, as a quick tap does.
     void Tap(int key, int times = 1) {
         for (int i = 0; i < times; ++i) {
-            SDL_Event e{};
-            e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = static_cast<SDLKey>(key);
-            game->HandleEvent(e);
+            game->HandleEvent(BounzelTest::KeyEvent(true, key));
             StepTick();
-            e.type = SDL_KEYUP;
-            game->HandleEvent(e);
+            game->HandleEvent(BounzelTest::KeyEvent(false, key));
             StepTick();
         }
     }
