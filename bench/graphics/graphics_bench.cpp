@@ -1,6 +1,7 @@
 // Graphics speed: loading a sprite with sub-pixel copies, presenting a frame to 16 and
-// 32-bit screens, enlarging a frame for a bigger window, and one frame of the blend fade (measured against a plain memcpy of the
-// frame in the same run: vs_memcpy = our throughput / memcpy's; above 1.0 we are faster).
+// 32-bit screens, enlarging a frame for a bigger window, and one frame of the blend fade
+// (measured against a plain memcpy of the frame in the same run: vs_memcpy = our
+// throughput / memcpy's; above 1.0 we are faster).
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>

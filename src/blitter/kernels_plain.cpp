@@ -91,7 +91,8 @@ void ScaleBlockByRows(const uint32_t* source, int sourcePitch, uint32_t* destina
         uint32_t* first = destination + static_cast<ptrdiff_t>(y) * factor * destinationPitch;
         scaleRow(source + static_cast<ptrdiff_t>(y) * sourcePitch, first, width, factor);
         // The other rows of the square are the same row again.
-        for (int k = 1; k < factor; ++k) std::memcpy(first + static_cast<ptrdiff_t>(k) * destinationPitch, first, rowBytes);
+        for (int k = 1; k < factor; ++k)
+            std::memcpy(first + static_cast<ptrdiff_t>(k) * destinationPitch, first, rowBytes);
     }
 }
 

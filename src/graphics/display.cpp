@@ -271,7 +271,8 @@ void CDisplay::PresentScaled(const Norv::CImage& picture) {
     const int right = m_layout.left + width * scale, bottom = m_layout.top + height * scale;
     const SDL_Rect borders[4] = {
         {0, 0, static_cast<Uint16>(m_layout.width), static_cast<Uint16>(m_layout.top)},
-        {0, static_cast<Sint16>(bottom), static_cast<Uint16>(m_layout.width), static_cast<Uint16>(m_layout.height - bottom)},
+        {0, static_cast<Sint16>(bottom), static_cast<Uint16>(m_layout.width),
+         static_cast<Uint16>(m_layout.height - bottom)},
         {0, static_cast<Sint16>(m_layout.top), static_cast<Uint16>(m_layout.left), static_cast<Uint16>(height * scale)},
         {static_cast<Sint16>(right), static_cast<Sint16>(m_layout.top), static_cast<Uint16>(m_layout.width - right),
          static_cast<Uint16>(height * scale)},
@@ -286,19 +287,18 @@ void CDisplay::PresentScaled(const Norv::CImage& picture) {
         if (!m_screen.Lock()) return;
         Norv::CImage& view = m_screen.View();
         if (view.GetPitch() % 4 == 0) {
-            auto* target = reinterpret_cast<uint32_t*>(view.GetPixels()) + static_cast<ptrdiff_t>(m_layout.top) *
-                                                                          (view.GetPitch() / 4) + m_layout.left;
+            auto* target = reinterpret_cast<uint32_t*>(view.GetPixels()) +
+                           static_cast<ptrdiff_t>(m_layout.top) * (view.GetPitch() / 4) + m_layout.left;
             scaleBlock(pixels, pitch, target, view.GetPitch() / 4, width, height, scale);
         }
         m_screen.Unlock();
         return;
     }
     // Any other depth: enlarged in 32 bits first, then converted on the way to the screen.
-    if (!m_scaledImage)
-        m_scaledImage = std::make_unique<Norv::CImage>(width * scale, height * scale, Norv::BGRA_8888);
+    if (!m_scaledImage) m_scaledImage = std::make_unique<Norv::CImage>(width * scale, height * scale, Norv::BGRA_8888);
     if (!m_scaledImage->HasPixels()) return;
-    scaleBlock(pixels, pitch, reinterpret_cast<uint32_t*>(m_scaledImage->GetPixels()), m_scaledImage->GetPitch() / 4, width,
-               height, scale);
+    scaleBlock(pixels, pitch, reinterpret_cast<uint32_t*>(m_scaledImage->GetPixels()), m_scaledImage->GetPitch() / 4,
+               width, height, scale);
     if (m_bitsPerPixel <= 8) {
         // A palette screen is SDL's to map colours onto.
         CDisplaySurface wrapped;

@@ -42,8 +42,10 @@ SDisplayLayout ChooseLayout(bool fullScreen, int scaleKey, int desktopWidth, int
         return layout;
     }
     const int fits = LargestScale(desktopWidth, desktopHeight);
-    if (scaleKey <= 0) layout.scale = fits;
-    else layout.scale = std::min(scaleKey, desktopKnown ? fits : SDisplayLayout::kMaxScale);
+    if (scaleKey <= 0)
+        layout.scale = fits;
+    else
+        layout.scale = std::min(scaleKey, desktopKnown ? fits : SDisplayLayout::kMaxScale);
     layout.width = SDisplayLayout::kPictureWidth * layout.scale;
     layout.height = SDisplayLayout::kPictureHeight * layout.scale;
     return layout;

@@ -36,7 +36,8 @@ protected:
     }
     std::string UnderPointer(CTitleMode* title) {
         for (CGameEntity* e : title->GetEntities().GetEntities())
-            if (auto* b = dynamic_cast<CButton*>(e); b && b->IsActive() && b->Contains(game->GetMouseX(), game->GetMouseY()))
+            if (auto* b = dynamic_cast<CButton*>(e);
+                b && b->IsActive() && b->Contains(game->GetMouseX(), game->GetMouseY()))
                 return b->GetCaption().ToStdString();
         return "";
     }
@@ -64,7 +65,8 @@ TEST_F(KeyboardWalk, EveryOptionsPageIsReachedAndLeftWithTheKeys) {
     const struct {
         const char* entry;
         EOptionsMode page;
-    } pages[] = {{"Display options", kPageDisplayOptions}, {"Game options", kPageGameOptions},
+    } pages[] = {{"Display options", kPageDisplayOptions},
+                 {"Game options", kPageGameOptions},
                  {"Sound options", kPageSoundOptions}};
     for (const auto& p : pages) {
         Choose(title, p.entry);

@@ -89,18 +89,18 @@ TEST(DisplayLayout, WindowsTakeTheFactorAskedForAndFullScreenTheLargestCentred) 
         int key, desktopWidth, desktopHeight;
         int width, height, scale, left, top;
     } cases[] = {
-        {false, 0, 1920, 1080, 1280, 960, 2, 0, 0},    // the largest that fits
-        {false, 1, 1920, 1080, 640, 480, 1, 0, 0},     // asked for
-        {false, 3, 1920, 1080, 1280, 960, 2, 0, 0},    // more than fits: held to what fits
-        {false, 3, 0, 0, 1920, 1440, 3, 0, 0},         // no desktop to measure: as asked
-        {false, 100, 0, 0, 5120, 3840, 8, 0, 0},       // ... within reason
-        {false, 0, 0, 0, 640, 480, 1, 0, 0},           // a headless driver
-        {false, 0, 600, 400, 640, 480, 1, 0, 0},       // a desktop smaller than the picture
+        {false, 0, 1920, 1080, 1280, 960, 2, 0, 0},  // the largest that fits
+        {false, 1, 1920, 1080, 640, 480, 1, 0, 0},   // asked for
+        {false, 3, 1920, 1080, 1280, 960, 2, 0, 0},  // more than fits: held to what fits
+        {false, 3, 0, 0, 1920, 1440, 3, 0, 0},       // no desktop to measure: as asked
+        {false, 100, 0, 0, 5120, 3840, 8, 0, 0},     // ... within reason
+        {false, 0, 0, 0, 640, 480, 1, 0, 0},         // a headless driver
+        {false, 0, 600, 400, 640, 480, 1, 0, 0},     // a desktop smaller than the picture
         {false, 0, 2560, 1440, 1920, 1440, 3, 0, 0},
-        {true, 4, 1920, 1080, 1920, 1080, 2, 320, 60}, // full screen ignores the key
+        {true, 4, 1920, 1080, 1920, 1080, 2, 320, 60},  // full screen ignores the key
         {true, 0, 1366, 768, 1366, 768, 1, 363, 144},
         {true, 0, 2560, 1440, 2560, 1440, 3, 320, 0},
-        {true, 0, 0, 0, 640, 480, 1, 0, 0},            // unknown desktop: the picture's own mode
+        {true, 0, 0, 0, 640, 480, 1, 0, 0},  // unknown desktop: the picture's own mode
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.fullScreen ? "full screen" : "window") << " key " << c.key << " desktop "
@@ -115,9 +115,9 @@ TEST(DisplayLayout, WindowsTakeTheFactorAskedForAndFullScreenTheLargestCentred) 
 }
 
 TEST(DisplayLayout, PointsOfTheWindowLandOnThePicturePixelUnderThemAtEveryScale) {
-    const SDisplayLayout layouts[] = {
-        ChooseLayout(false, 1, 1920, 1080), ChooseLayout(false, 2, 1920, 1080), ChooseLayout(false, 3, 0, 0),
-        ChooseLayout(true, 0, 1920, 1080), ChooseLayout(true, 0, 1366, 768), ChooseLayout(true, 0, 2560, 1440)};
+    const SDisplayLayout layouts[] = {ChooseLayout(false, 1, 1920, 1080), ChooseLayout(false, 2, 1920, 1080),
+                                      ChooseLayout(false, 3, 0, 0),       ChooseLayout(true, 0, 1920, 1080),
+                                      ChooseLayout(true, 0, 1366, 768),   ChooseLayout(true, 0, 2560, 1440)};
     for (const SDisplayLayout& layout : layouts) {
         SCOPED_TRACE(testing::Message() << "scale " << layout.scale << " at " << layout.left << "," << layout.top);
         const int s = layout.scale;
