@@ -704,7 +704,8 @@ void CEditorMode::DrawBall(Norv::CImage& image, int x, int y, const SEditorCell&
             view.alpha = alpha;
             view.mode = kBlendAlpha;
         }
-        canvas.DrawSprite(view, x, y, 0.0);
+        // Ball sprites are centred on where the ball is, as the game draws them.
+        canvas.DrawSprite(view, x + kCellSize / 2, y + kCellSize / 2, 0.0);
     } else {
         FillRect(image, x + 5, y + 5, 10, 10, kWhite, alpha);
     }
@@ -836,6 +837,16 @@ void CEditorMode::DrawStatus(Norv::CImage& image) {
     uint32_t colour = kWhite;
     if (!m_message.empty() && m_now - m_messageAt < kMessageSeconds) {
         text = m_message;
+        colour = kYellow;
+    } else if (!m_loadProblems.empty() && m_model.GetUndoCount() == 0) {
+        // Until the first change, the problems of the file as read take turns here, each
+        // for three seconds; their cells are framed yellow.
+        const size_t count = m_loadProblems.size();
+        const size_t shown = static_cast<size_t>(m_now / 3.0) % count;
+        const auto& p = m_loadProblems[shown];
+        text = "File problem " + std::to_string(shown + 1) + "/" + std::to_string(count) + ": " +
+               (p.x >= 0 ? "row " + std::to_string(p.y) + ", column " + std::to_string(p.x) + ": " : std::string()) +
+               p.text;
         colour = kYellow;
     } else {
         text = (GetName().empty() ? std::string("untitled") : GetName()) + (m_model.IsModified() ? "*" : "");
