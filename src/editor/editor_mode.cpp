@@ -113,15 +113,20 @@ void CEditorMode::Start() {
     LoadResources();
     LoadBackground();
     LoadFile(m_path);
-    if (CGame* game = GetGame()) {
-        const CInputState& in = game->GetInput();
-        m_leftDowns = in.GetButtonDownCount(1);
-        m_leftUps = in.GetButtonUpCount(1);
-        m_rightDowns = in.GetButtonDownCount(3);
-        game->GetKeyPresses().clear();
-        game->RequestMusicStop(true);
-    }
+    SyncInput();
+    if (CGame* game = GetGame()) game->RequestMusicStop(true);
     BuildPanel();
+}
+
+void CEditorMode::SyncInput() {
+    // Clicks and keys that went to another screen are not the editor's.
+    CGame* game = GetGame();
+    if (!game) return;
+    const CInputState& in = game->GetInput();
+    m_leftDowns = in.GetButtonDownCount(1);
+    m_leftUps = in.GetButtonUpCount(1);
+    m_rightDowns = in.GetButtonDownCount(3);
+    game->GetKeyPresses().clear();
 }
 
 void CEditorMode::LoadResources() {
@@ -357,14 +362,8 @@ void CEditorMode::TrialEnded(CGameMode::ETrialEnd how, const std::string& levelB
 
 void CEditorMode::Resume() {
     ForgetEscapePresses();
-    if (CGame* game = GetGame()) {
-        const CInputState& in = game->GetInput();
-        m_leftDowns = in.GetButtonDownCount(1);
-        m_leftUps = in.GetButtonUpCount(1);
-        m_rightDowns = in.GetButtonDownCount(3);
-        game->GetKeyPresses().clear();
-        game->RequestTransition(false);
-    }
+    SyncInput();
+    if (CGame* game = GetGame()) game->RequestTransition(false);
     TakeTrialResult();
 }
 

@@ -121,6 +121,7 @@ private:
 
     void LoadFile(const Norv::CString& path);
     void LoadResources();
+    void SyncInput();
     void LoadBackground();
     void BuildPanel();
     int PanelTop() const { return m_panelAtTop ? 0 : 480 - kPanelHeight; }

@@ -157,11 +157,8 @@ bool CLevelDocument::Read(std::string_view text, const ISpriteCollection* tiles,
         const Norv::CString key = Norv::CString::Formatted("map.rows.#%d", y);
         if (!doc.Has(key)) continue;
         const Norv::CString rowText = doc.GetString(key);
-        const std::string_view row = rowText.View();
-        std::string token;
         int x = 0;
-        size_t i = 0;
-        bool pending = false;
+        std::string token;
         auto take = [&]() {
             const size_t colon = token.find(':');
             const std::string name = token.substr(0, colon);
@@ -197,23 +194,17 @@ bool CLevelDocument::Read(std::string_view text, const ISpriteCollection* tiles,
             }
             Set(x, y, SEditorCell::Tile(name));
         };
-        for (; i < row.size() && x < kGridWidth; ++i) {
-            const char c = row[i];
-            if (c == '^') {
-                if (i + 1 < row.size()) token += row[++i];
-                pending = true;
-            } else if (c == ',') {
+        bool tooLong = false;
+        CLevel::SplitRow(
+            rowText.View(),
+            [&](int column, const Norv::CString& text) {
+                x = column;
+                token = text.ToStdString();
                 take();
-                token.clear();
-                pending = false;
-                ++x;
-            } else {
-                token += c;
-                pending = true;
-            }
-        }
-        if (x < kGridWidth && pending) take();
-        if (x >= kGridWidth && i < row.size())
+                return true;
+            },
+            tooLong);
+        if (tooLong)
             problems.push_back({-1, y, "row " + std::to_string(y) + " has more than " + std::to_string(kGridWidth) +
                                            " cells; the rest was left out"});
     }
