@@ -11,6 +11,7 @@
 #include "puzzle/cell_controller.h"
 #include "puzzle/simulation.h"
 #include "puzzle/standard_sprites.h"
+#include "puzzle/puzzle_test_util.h"
 #include "support/log_capture.h"
 #include "support/scratch_folder.h"
 
@@ -248,4 +249,26 @@ TEST(LevelFiles, AProofCountsOnlyForTheBytesItWasWonWith) {
     // The level changed after it was won: the proof no longer counts.
     ASSERT_TRUE(SaveFileAtomically(level, "level bytes, edited", error));
     EXPECT_FALSE(HasCurrentProof(Norv::CString(level)));
+}
+
+// Whatever a file held, what the editor read of it saves and reads back the same: a save
+// never changes a level the player did not change.
+TEST(LevelDocument, ReadWriteReadIsStable) {
+    BounzelTest::CLogCapture log;
+    auto tiles = MakeStandardTiles();
+    const std::vector<std::string> texts = {
+        BounzelTest::LevelText({{0, "pill^"}}, {{"title", "two\r\nlines\rand\nmore"}}),
+        BounzelTest::LevelText({{1, "BLOCK,Pill,,_,ball:speed -3\r\nsuspended YES"}}, {{"Title", "a"}, {"title", "b"}}),
+        BounzelTest::LevelText({}, {{"a.b", "dotted"}, {"a", "plain"}, {"#0", "numbered"}, {"", "empty"}}),
+        "properties=\n{\n\t= \"anonymous\"\n\tx= \"{}\"\n}\nmap=\n{\n\trows=\n\t{\n\t\t#0= \"ball:direction up\nspeed 2\nspeed 9\"\n\t}\n}\n",
+        "map.rows.#3= \"ice\"\nmap.rows.#99= \"pill\"\nproperties.title= \"flat\"\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        CLevelDocument doc, again;
+        std::vector<CLevelDocument::SProblem> problems;
+        doc.Read(text, tiles.get(), problems);
+        again.Read(doc.Write(), tiles.get(), problems);
+        EXPECT_TRUE(again == doc) << doc.Write() << "\n----\n" << again.Write();
+    }
 }
