@@ -848,7 +848,9 @@ void CEditorMode::DrawStatus(Norv::CImage& image) {
                p.text;
         colour = kYellow;
     } else {
-        text = (GetName().empty() ? std::string("untitled") : GetName()) + (m_model.IsModified() ? "*" : "");
+        // The keys first: a long list of problems must not push them off the line.
+        text = m_panelOpen ? std::string() : std::string("Tab: tools  F9: play  ^S: save  |  ");
+        text += (GetName().empty() ? std::string("untitled") : GetName()) + (m_model.IsModified() ? "*" : "");
         text += IsProofCurrent() ? "  proven" : "  not proven";
         if (m_checkedState == m_model.GetStateId()) {
             const std::string problems = ProblemSummary(m_check);
@@ -857,7 +859,6 @@ void CEditorMode::DrawStatus(Norv::CImage& image) {
         } else {
             text += "  checking...";
         }
-        if (!m_panelOpen) text += "  |  Tab: tools  F9: play  ^S: save";
     }
     while (!text.empty() && font->GetTextWidth(text) > 628) text.pop_back();
     FillRect(image, 0, y, 640, 18, kBlack, 170);
