@@ -6,6 +6,7 @@
 
 #include "app/screens.h"
 #include "app/startup.h"
+#include "editor/editor_mode.h"
 #include "frontend/credits_mode.h"
 #include "frontend/level_select_mode.h"
 #include "frontend/splash_mode.h"
@@ -44,6 +45,7 @@ void RegisterScreens() {
         return new CSplashMode(request.backdrop, request.seconds, title);
     });
     RegisterScreen(EScreen::kCredits, [](const SScreenRequest&) -> CMode* { return new CCreditsMode(); });
+    RegisterScreen(EScreen::kEditor, [](const SScreenRequest& request) -> CMode* { return new CEditorMode(request.file); });
     // The mini games hand their points or extra life to the game mode.
     RegisterScreen(EScreen::kMiniGame,
                    [](const SScreenRequest& request) { return MakeMiniGame(request.number, SendToGameMode); });

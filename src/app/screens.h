@@ -28,8 +28,9 @@ enum class EScreen {
     kSplash,           // the brand picture (backdrop) for "seconds", then the title
     kTitleDisplayTest, // the title on its display test page (start-up option "testdisplay")
     kCredits,          // the credits
+    kEditor,           // the level editor on a level file ("file"; empty for a new level)
 };
-constexpr int kScreenKindCount = 9;
+constexpr int kScreenKindCount = 10;
 
 // What the caller knows about the screen it wants. Only the fields of its kind are read.
 struct SScreenRequest {
@@ -42,7 +43,8 @@ struct SScreenRequest {
     double seconds = 0.0; // how long the splash shows
     bool userLevels = false;  // level select: open on the player's own level files
     // The game mode at start-up: the first file argument (a ".bzlevel" to play, a
-    // ".bzdemo" archive to show) and the pack to play when there is none.
+    // ".bzdemo" archive to show) and the pack to play when there is none. The editor:
+    // the level file to open.
     Norv::CString file;
     Norv::CString pack;
 };

@@ -264,8 +264,20 @@ int StartUp(int argc, const char* const* argv) {
         if (!miniGame)
             Norv::LogLine(Norv::CString::Formatted("No mini game %d to start; the game starts instead", request.number));
     }
+    // "-edit LEVEL.bzlevel" opens the level editor on that file (a new level when there is
+    // none yet).
+    CMode* editor = nullptr;
+    if (!miniGame && !startup.GetString("edit").IsEmpty()) {
+        SScreenRequest request;
+        request.screen = EScreen::kEditor;
+        request.file = FromFolder(startFolder, startup.GetString("edit"));
+        editor = MakeScreen(request);
+        if (!editor) Norv::LogLine("No level editor to start; the game starts instead");
+    }
     if (miniGame) {
         game->SetMode(miniGame);
+    } else if (editor) {
+        game->SetMode(editor);
     } else if (startup.GetBool("test") || firstMode.EqualsNoCase("game") || !commandLine.files.empty() ||
         (!title && !credits)) {
         if (gameMode) game->SetMode(gameMode.get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/game.h"
+#include "app/screens.h"
 #include "app/settings.h"
 #include "foundation/drive.h"
 #include "foundation/output_stream.h"
@@ -10,6 +11,7 @@
 #include "frontend/label_entity.h"
 #include "frontend/title_mode.h"
 #include "gamemode/game_mode.h"
+#include "puzzle/demo.h"
 #include "puzzle/pack.h"
 #include "scene/effects.h"
 #include "ui/pointer.h"
@@ -189,7 +191,11 @@ void CLevelSelectMode::BuildUserPage() {
     m_userOffset = 0;
     AddSpriteButton("leftbutton", 120, 236, kUserLeft, "left level button");
     AddSpriteButton("rightbutton", 520, 236, kUserRight, "right level button");
-    AddTextButton("Back", 450, kUserBack);
+    // With the editor there, "New Level" stands beside "Back".
+    const bool editor = HasScreen(EScreen::kEditor);
+    if (editor) static_cast<CTextButton*>(AddTextButton("New Level", 450, kNewLevel))->CentreOn(210);
+    CButton* back = AddTextButton("Back", 450, kUserBack);
+    if (editor) static_cast<CTextButton*>(back)->CentreOn(450);
     ShowUserList();
 }
 
@@ -198,8 +204,14 @@ void CLevelSelectMode::ShowUserList() {
     // none of them can take a click meant for this page.
     for (const auto& handle : m_userRows)
         if (CGameEntity* row = m_entities.Resolve(handle)) row->RemoveSelf();
+    for (const auto& handle : m_editButtons)
+        if (CGameEntity* edit = m_entities.Resolve(handle)) edit->RemoveSelf();
     m_userRows.clear();
+    m_editButtons.clear();
+    m_editFiles.clear();
     m_rowFiles.clear();
+    m_rowProven.clear();
+    const bool editor = HasScreen(EScreen::kEditor);
     const int count = static_cast<int>(m_userLevels.size());
     m_userOffset = std::clamp(m_userOffset, 0, std::max(0, count - 1));
     for (int k = 0; k < kUserRows && m_userOffset + k < count; ++k) {
@@ -213,6 +225,23 @@ void CLevelSelectMode::ShowUserList() {
         m_buttons.Add(row);
         m_userRows.push_back(row->GetHandle());
         m_rowFiles.push_back(level.file);
+        // A proof beside the level that still holds its bytes: the level is proven.
+        const bool proven = HasCurrentProof(Norv::CString(kUserFolder) + "/" + level.file.View());
+        m_rowProven.push_back(proven);
+        if (proven) {
+            auto* mark = new CLabelEntity(m_entities, m_fonts.Get(CGame::kFontSmall), "proven", 24, 104 + 33 * k + 8,
+                                          kYellow, kUserRowDepth);
+            m_editButtons.push_back(mark->GetHandle());
+        }
+        if (editor) {
+            auto* edit = new CTextButton(m_entities, GetHandle(), m_fonts.Game(), 570, 104 + 33 * k, "Edit", kGreen);
+            edit->SetDepth(kUserRowDepth);
+            edit->SetMargin(0);
+            edit->SetId(kEditLevel);
+            m_buttons.Add(edit);
+            m_editButtons.push_back(edit->GetHandle());
+            m_editFiles.emplace_back(edit->GetHandle(), level.file);
+        }
     }
     if (CButton* left = FindNamed("left level button")) left->SetEnabled(m_userOffset > 0);
     if (CButton* right = FindNamed("right level button")) right->SetEnabled(m_userOffset + kUserRows < count);
@@ -257,6 +286,14 @@ void CLevelSelectMode::Action(int id, CButton* button) {
     case kLevel:
         if (auto* level = dynamic_cast<CLevelButton*>(button)) StartPack(level->GetNumber());
         break;
+    case kNewLevel: OpenEditor(Norv::CString()); break;
+    case kEditLevel:
+        for (const auto& [handle, file] : m_editFiles)
+            if (button && handle == button->GetHandle()) {
+                OpenEditor(Norv::CString(kUserFolder) + "/" + file.View());
+                break;
+            }
+        break;
     case kUserLevel:
         for (size_t k = 0; k < m_userRows.size(); ++k)
             if (button && m_userRows[k] == button->GetHandle()) {
@@ -299,6 +336,22 @@ void CLevelSelectMode::StartUserLevel(const Norv::CString& file) {
     m_startedLevel = 0;
     m_startedPath = Norv::CString(kUserFolder) + "/" + file.View();
     StartGame();
+}
+
+void CLevelSelectMode::OpenEditor(const Norv::CString& file) {
+    m_editedPath = file;
+    m_editorAsked = true;
+    CGame* game = GetGame();
+    if (!game || m_leaving) return;
+    SScreenRequest request;
+    request.screen = EScreen::kEditor;
+    request.file = file;
+    CMode* editor = MakeScreen(request);
+    if (!editor) return;
+    m_leaving = true;
+    game->SetFullRedraw(true);
+    game->RequestTransition(false);
+    game->QueueSet(editor);
 }
 
 void CLevelSelectMode::StartGame() {

@@ -6,6 +6,10 @@
 // pack's picture or a level number plays that pack from there; choosing a user level
 // plays that file. Normal and kid play share the screen: the flag goes on to the game.
 //
+// Beside each user level is "Edit", which opens it in the level editor, and a mark on the
+// levels whose proof beside them still holds; "New Level" opens the editor on an empty
+// level. The editor lives above this screen and is reached through the screen directory.
+//
 // The user level list shows names without their extension, but each row remembers the
 // file it was listed from, so "a.v2.bzlevel" opens itself (not "a.bzLevel"), whatever
 // the case of its extension. Paging removes the previous rows by their handles, so a
@@ -34,7 +38,7 @@ class CLevelSelectMode : public CMode {
 public:
     enum EAction {
         kLeft = 1, kRight = 2, kSplash = 3, kUserRight = 4, kUserLeft = 5, kUserLevels = 6, kUserBack = 7,
-        kBack = 8, kLevel = 9, kUserLevel = 10,
+        kBack = 8, kLevel = 9, kUserLevel = 10, kNewLevel = 11, kEditLevel = 12,
     };
     static constexpr int kUserRows = 10;
     static constexpr const char* kUserFolder = "user levels";
@@ -78,6 +82,11 @@ public:
     const Norv::CString& GetStartedPack() const { return m_startedPack; }
     int GetStartedLevel() const { return m_startedLevel; }
     const Norv::CString& GetStartedPath() const { return m_startedPath; }
+    // The file the editor was (or, without an editor, would have been) opened on.
+    const Norv::CString& GetEditedPath() const { return m_editedPath; }
+    bool IsEditorAsked() const { return m_editorAsked; }
+    // Whether the row shown at that place carries the proven mark.
+    bool IsRowProven(size_t row) const { return row < m_rowProven.size() && m_rowProven[row]; }
     void Action(int id, CButton* button);
 
 private:
@@ -94,6 +103,8 @@ private:
     void ClearPage();
     void StartPack(int levelIndex);
     void StartUserLevel(const Norv::CString& file);
+    // Opens the level editor on the file (empty: a new level); nothing without an editor.
+    void OpenEditor(const Norv::CString& file);
     void StartGame();
     void Leave();
     CButton* AddSpriteButton(const char* sprite, int x, int y, int id, const char* name);
@@ -113,13 +124,17 @@ private:
     CButtonGroup m_buttons;
     std::map<std::string, Norv::CHandle> m_named;
     std::vector<Norv::CHandle> m_userRows;
+    std::vector<Norv::CHandle> m_editButtons;  // the "Edit" buttons and proven marks shown
+    std::vector<std::pair<Norv::CHandle, Norv::CString>> m_editFiles;  // each "Edit" and its file
     std::vector<Norv::CString> m_rowFiles;  // the file of each row shown, by row
     Norv::CImage m_background;
     int m_currentPack = 0;
     std::vector<SUserLevel> m_userLevels;
     int m_userOffset = 0;
     bool m_userPage = false;
-    Norv::CString m_startedPack, m_startedPath;
+    Norv::CString m_startedPack, m_startedPath, m_editedPath;
+    bool m_editorAsked = false;
+    std::vector<bool> m_rowProven;
     int m_startedLevel = -1;
     bool m_leaving = false;
 };

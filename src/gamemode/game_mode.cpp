@@ -109,6 +109,7 @@ void CGameMode::SetPack(const Norv::CString& pack, const std::vector<Norv::CStri
     m_packLoaded = false;
     m_userLevelPath = Norv::CString();
     m_memoryLevel = Norv::CString();
+    m_hasMemoryLevel = false;
     m_demoMode = false;
 }
 
@@ -116,6 +117,8 @@ void CGameMode::SetUserLevel(const Norv::CString& path) {
     m_packName = Norv::CString();
     m_userLevelPath = path;
     m_memoryLevel = Norv::CString();
+    // A level held in memory before (test play, a demo) must not stand in for the file.
+    m_hasMemoryLevel = false;
     m_startLevel = 0;
     m_demoMode = false;
 }
@@ -241,6 +244,14 @@ void CGameMode::Start() {
         const Norv::CString recordPath = GetStartupConfig().GetString("recorddemo");
         if (!recordPath.IsEmpty()) StartRecording(recordPath);
     }
+    // Test play keeps its attempt in memory for the screen that asked for it.
+    if (m_trial && !m_recording) {
+        m_recording = true;
+        m_recordWon = false;
+        m_recordPath = Norv::CString();
+        m_record = CDemo(m_level->GetSeed());
+        m_sample.source = kLiveRecorded;
+    }
 
     int speed = GetUserConfig().GetInt("speed", kDefaultSpeed);
     speed = std::clamp(speed, 0, 6);
@@ -250,6 +261,7 @@ void CGameMode::Start() {
 
 void CGameMode::End() {
     // The game mode outlives the stack: it only lets go of what belongs to this visit.
+    m_trial = nullptr;
     if (m_recording) {
         WriteRecording();
         m_recording = false;
@@ -702,6 +714,10 @@ void CGameMode::OnGameMessage(const CGameMessage& message) {
 
 void CGameMode::LifeLost(bool restart) {
     CGame* game = GetGame();
+    if (m_trial) {
+        EndTrial(kTrialLost);
+        return;
+    }
     if (m_recording) {
         // A recording is of one attempt: losing it ends the run.
         if (game) game->Quit(kRecordLostExitCode);
@@ -735,6 +751,10 @@ void CGameMode::LifeLost(bool restart) {
 
 void CGameMode::LevelCompleteArrived() {
     CGame* game = GetGame();
+    if (m_trial) {
+        EndTrial(kTrialWon);
+        return;
+    }
     if (m_recording) {
         // The recording is of a won attempt: it is written as the mode leaves, and the exit
         // code says it was won.
@@ -784,6 +804,19 @@ void CGameMode::LevelCompleteArrived() {
     m_completeShown = true;
     ShowLevelComplete(lastOfPack ? kPackCompleteSprite : kLevelCompleteSprite, kLevelCompleteFall, line, next,
                       setNext, true);
+}
+
+void CGameMode::EndTrial(ETrialEnd how) {
+    // The callback goes first, so nothing of this visit can reach the screen below again.
+    FTrialEnd onEnd = std::move(m_trial);
+    m_trial = nullptr;
+    m_recording = false;
+    StopMusic();
+    if (onEnd) onEnd(how, m_record);
+    if (CGame* game = GetGame()) {
+        game->SetFullRedraw(true);
+        game->QueuePop();
+    }
 }
 
 void CGameMode::FinishLevel() {

@@ -18,6 +18,7 @@
 // verifier proves is exactly what the game plays.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -134,6 +135,16 @@ public:
     // puts the mode into demo mode. False (with a log line) when it is neither or the
     // archive cannot be read; the mode is then unchanged.
     bool TakeFileArgument(const Norv::CString& path);
+
+    // Test play: the level (set with SetUserLevelFromMemory) is played for the screen
+    // below, which pushed this mode over itself. Every attempt is recorded; a lost life
+    // (or a restart), the level won or Escape ends the visit: the callback gets how it
+    // ended and the attempt's demo, and the mode pops back to the screen below. The
+    // callback is forgotten when the mode leaves the stack.
+    enum ETrialEnd { kTrialWon, kTrialLost, kTrialLeft };
+    using FTrialEnd = std::function<void(ETrialEnd how, const CDemo& attempt)>;
+    void SetTrial(FTrialEnd onEnd) { m_trial = std::move(onEnd); }
+    bool IsTrial() const { return static_cast<bool>(m_trial); }
 
     // ------------------------------------------------------------------ the mode
     void Start() override;
@@ -280,6 +291,7 @@ private:
     void Post(int32_t kind, double delay);
     void OnGameMessage(const CGameMessage& message);
     void LifeLost(bool restart);
+    void EndTrial(ETrialEnd how);
     void LevelCompleteArrived();
     void FinishLevel();
     void OnMenuButton(int32_t id);
@@ -377,6 +389,7 @@ private:
     bool m_recording = false;
     bool m_recordWon = false;
     Norv::CString m_recordPath;
+    FTrialEnd m_trial;
 
     // The HUD, the ticker and the tutorial.
     std::unique_ptr<CScrollingText> m_ticker;

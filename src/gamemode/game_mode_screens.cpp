@@ -84,6 +84,11 @@ bool CGameMode::QuitRequest() {
     CGame* game = GetGame();
     // One menu at a time; nothing while another screen is about to come up.
     if (m_headless || !game || m_pendingMode || !game->IsQueueEmpty()) return true;
+    // Test play ends on Escape, back to the screen that started it.
+    if (m_trial) {
+        EndTrial(kTrialLeft);
+        return true;
+    }
     OpenMenu();
     return true;
 }

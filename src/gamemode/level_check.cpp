@@ -234,6 +234,31 @@ SLevelCheck CheckLevel(std::shared_ptr<CGameResources> resources, const Norv::CS
     return check;
 }
 
+void CheckProof(std::shared_ptr<CGameResources> resources, const Norv::CString& name, const Norv::CString& bytes,
+                const std::string& proofPath, SLevelCheck& check) {
+    auto file = std::make_unique<Norv::CDiskFile>(Norv::CString(proofPath), Norv::kModeRead);
+    if (!file->IsOpen()) return;
+    SDemoArchive proof;
+    if (!ReadDemoArchive(std::move(file), proof)) {
+        check.proof = SLevelCheck::kProofFails;
+        check.problems.push_back({-1, -1, "the proof '" + proofPath + "' is not a demo archive that can be read"});
+        return;
+    }
+    if (proof.level.View() != bytes.View()) {
+        check.proof = SLevelCheck::kProofStale;
+        check.problems.push_back({-1, -1, "the proof '" + proofPath + "' was won on another version of the level"});
+        return;
+    }
+    const SVerifyResult result = CVerifier(std::move(resources)).Verify(name, bytes, proof.demo, false);
+    check.proofTick = result.tick;
+    if (result.outcome == SVerifyResult::kComplete) {
+        check.proof = SLevelCheck::kProofWins;
+    } else {
+        check.proof = SLevelCheck::kProofFails;
+        check.problems.push_back({-1, -1, "the proof '" + proofPath + "' does not win the level"});
+    }
+}
+
 std::string SLevelCheck::Report() const {
     std::string out;
     if (!loaded) {
@@ -261,6 +286,8 @@ std::string SLevelCheck::Report() const {
             : idle == kLifeLost ? "life lost at tick "
                                 : "running after ") +
            std::to_string(idleTick) + (idle == kRunning ? " ticks\n" : "\n");
+    if (proof == kProofWins) out += "Proof: complete at tick " + std::to_string(proofTick) + "\n";
+    else if (proof != kNoProof) out += "Proof: does not hold\n";
     if (problems.empty()) return out + "Problems: none\n";
     out += "Problems: " + std::to_string(problems.size()) + "\n";
     for (const SProblem& p : problems) out += "  " + (p.x >= 0 ? Where(p.x, p.y) + ": " : std::string()) + p.text + "\n";
@@ -300,8 +327,10 @@ int RunCheckCommand(int argc, const char* const* argv, std::ostream& out, std::o
         return 2;
     }
     const size_t slash = path.find_last_of('/');
-    const SLevelCheck check = CheckLevel(resources, Norv::CString(slash == std::string::npos ? path : path.substr(slash + 1)),
-                                         bytes, line.options.GetBool("kid"), ticks);
+    const Norv::CString name(slash == std::string::npos ? path : path.substr(slash + 1));
+    SLevelCheck check = CheckLevel(resources, name, bytes, line.options.GetBool("kid"), ticks);
+    if (check.loaded && !line.options.GetBool("kid"))
+        CheckProof(resources, name, bytes, ProofPathOf(path).ToStdString(), check);
     out << check.Report();
     out.flush();
     if (!check.loaded) return 2;

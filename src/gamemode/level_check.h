@@ -8,6 +8,10 @@
 //
 //   bounzel -check LEVEL.bzlevel [-kid yes] [-ticks T]
 //
+// A level with a proof beside it ("NAME.bzdemo", a demo archive, as the level editor
+// saves) has the proof checked too: it must hold the level's very bytes and win the level
+// when the verifier plays it. A proof that does not is a problem of the level.
+//
 // The exit code is 0 for a level without problems, 1 for a level with problems and 2 for
 // a level that does not load (or a command that cannot be used).
 //
@@ -55,6 +59,9 @@ struct SLevelCheck {
     enum EIdle { kRunning, kComplete, kLifeLost } idle = kRunning;
     uint32_t idleTick = 0, idleSeed = 1;
     std::vector<SProblem> problems;
+    // The proof beside the level, when there is one: how the verifier's run of it ended.
+    enum EProof { kNoProof, kProofWins, kProofStale, kProofFails } proof = kNoProof;
+    uint32_t proofTick = 0;
 
     // The text the command prints.
     std::string Report() const;
@@ -64,6 +71,11 @@ struct SLevelCheck {
 // to 3 when the level draws random numbers (else seed 1).
 SLevelCheck CheckLevel(std::shared_ptr<CGameResources> resources, const Norv::CString& name,
                        const Norv::CString& bytes, bool kid, uint32_t ticks = 30000);
+
+// Checks the proof (a demo archive's bytes) of the level against its bytes, noting the
+// outcome and any problem in the check.
+void CheckProof(std::shared_ptr<CGameResources> resources, const Norv::CString& name, const Norv::CString& bytes,
+                const std::string& proofPath, SLevelCheck& check);
 
 // Whether the command line asks for the check ("-check").
 bool IsCheckCommand(int argc, const char* const* argv);

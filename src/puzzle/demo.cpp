@@ -228,4 +228,24 @@ bool ReadAnyDemo(std::unique_ptr<Norv::CFile> file, CDemo& demo, Norv::CString& 
     return true;
 }
 
+Norv::CString ProofPathOf(std::string_view levelPath) {
+    std::string_view stem = levelPath;
+    constexpr std::string_view kSuffix = ".bzlevel";
+    if (Norv::CString(stem).EndsWithNoCase(kSuffix)) stem.remove_suffix(kSuffix.size());
+    return Norv::CString(stem) + ".bzdemo";
+}
+
+bool HasCurrentProof(const Norv::CString& levelPath) {
+    auto proof = std::make_unique<Norv::CDiskFile>(ProofPathOf(levelPath.View()), Norv::kModeRead);
+    if (!proof->IsOpen()) return false;
+    Norv::CDiskFile level(levelPath, Norv::kModeRead);
+    const uint32_t size = level.IsOpen() ? level.GetSize() : 0;
+    if (!level.IsOpen() || size > CLevel::kMaxFileBytes) return false;
+    std::string bytes(size, '\0');
+    if (size && !level.Read(bytes.data(), size)) return false;
+    SDemoArchive archive;
+    if (!ReadDemoArchive(std::move(proof), archive)) return false;
+    return archive.level.View() == std::string_view(bytes);
+}
+
 }  // namespace Bounzel

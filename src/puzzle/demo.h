@@ -98,4 +98,13 @@ bool WriteDemoArchive(Norv::CFile& file, std::string_view level, const CDemo& de
 // last bytes would be a pointer far off the screen.
 bool ReadAnyDemo(std::unique_ptr<Norv::CFile> file, CDemo& demo, Norv::CString& level, bool& hasLevel);
 
+// A player's own level file ("NAME.bzlevel") is proven by the demo archive beside it,
+// "NAME.bzdemo", which holds the level as it was won and the winning attempt. A proof
+// counts only while it holds the very bytes of the level file: a level changed after it
+// was won must be won again.
+Norv::CString ProofPathOf(std::string_view levelPath);
+// Whether the proof beside the level file holds the level's current bytes. A missing
+// proof is no news and is not logged.
+bool HasCurrentProof(const Norv::CString& levelPath);
+
 }  // namespace Bounzel

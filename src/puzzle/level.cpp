@@ -130,34 +130,43 @@ bool CLevel::LoadRows(Norv::CConfig& doc) {
         Norv::CString key = Norv::CString::Formatted("map.rows.#%d", y);
         if (!doc.Has(key)) continue;
         const Norv::CString rowText = doc.GetString(key);
-        std::string_view row = rowText.View();
-        // Tokens split at commas; "^" takes the next character literally.
-        Norv::CString token;
-        int x = 0;
-        size_t i = 0;
-        bool pending = false;  // a token has started (text seen since the last comma)
-        for (; i < row.size() && x < kGridWidth; ++i) {
-            char c = row[i];
-            if (c == '^') {
-                if (i + 1 < row.size()) token += row[++i];
-                pending = true;
-            } else if (c == ',') {
-                if (!LoadToken(x, y, token)) return false;
-                token.Empty();
-                pending = false;
-                ++x;
-            } else {
-                token += c;
-                pending = true;
-            }
-        }
-        // The last token (a trailing empty one after a final comma is dropped).
-        if (x < kGridWidth && pending && !LoadToken(x, y, token)) return false;
-        if (x >= kGridWidth && i < row.size())
+        bool tooLong = false;
+        if (!SplitRow(rowText.View(), [&](int x, const Norv::CString& token) { return LoadToken(x, y, token); },
+                      tooLong))
+            return false;
+        if (tooLong)
             Norv::LogLine(
                 Norv::CString::Formatted("Level: row %d has more than %d cells; the rest is ignored", y, kGridWidth)
                     .View());
     }
+    return true;
+}
+
+bool CLevel::SplitRow(std::string_view row, const std::function<bool(int x, const Norv::CString& token)>& take,
+                      bool& tooLong) {
+    // Tokens split at commas; "^" takes the next character literally.
+    Norv::CString token;
+    int x = 0;
+    size_t i = 0;
+    bool pending = false;  // a token has started (text seen since the last comma)
+    for (; i < row.size() && x < kGridWidth; ++i) {
+        const char c = row[i];
+        if (c == '^') {
+            if (i + 1 < row.size()) token += row[++i];
+            pending = true;
+        } else if (c == ',') {
+            if (!take(x, token)) return false;
+            token.Empty();
+            pending = false;
+            ++x;
+        } else {
+            token += c;
+            pending = true;
+        }
+    }
+    // The last token (a trailing empty one after a final comma is dropped).
+    if (x < kGridWidth && pending && !take(x, token)) return false;
+    tooLong = x >= kGridWidth && i < row.size();
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -61,6 +62,13 @@ public:
     // Reads a level file (open, at its start). False when the document cannot be read,
     // is too large or names a tile sprite that does not exist; the reason is logged.
     bool Load(Norv::CFile& file, const ISpriteCollection& tileSprites, const ISpriteCollection& gameSprites);
+
+    // Splits a row's text into its cell tokens at the commas ("^" takes the next character
+    // literally; a trailing empty token is dropped) and hands the first kGridWidth to take
+    // with their column. False as soon as take refuses one; tooLong tells whether tokens
+    // past the grid were left out.
+    static bool SplitRow(std::string_view row, const std::function<bool(int x, const Norv::CString& token)>& take,
+                         bool& tooLong);
 
     // The cell at (x, y); outside the grid the shared edge cell, with the asked
     // coordinates written into it, so callers see a ring of edge cells.

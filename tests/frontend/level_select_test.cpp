@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../ui/ui_test_support.h"
+#include "app/screens.h"
 #include "frontend/level_select_mode.h"
+#include "puzzle/demo.h"
 #include "ui/sprite_button.h"
 #include "ui/text_button.h"
 
@@ -152,4 +154,43 @@ TEST_F(LevelSelect, EscapeAloneLeadsToANewTitle) {
     game->ApplyQueue();
     EXPECT_NE(game->GetTopMode(), nullptr);
     EXPECT_EQ(dynamic_cast<CLevelSelectMode*>(game->GetTopMode()), nullptr);
+}
+
+// With the editor there: "New Level", "Edit" beside each row, and the proven mark on the
+// levels whose proof beside them holds their current bytes.
+TEST_F(LevelSelect, UserLevelsOpenInTheEditorAndShowTheirProofs) {
+    std::vector<std::string> asked;
+    RegisterScreen(EScreen::kEditor, [&asked](const SScreenRequest& request) -> CMode* {
+        asked.push_back(UiTest::Str(request.file));
+        return nullptr;
+    });
+    AppTest::WriteTextFile(root / "user levels" / "a.bzlevel", "level a");
+    AppTest::WriteTextFile(root / "user levels" / "b.bzlevel", "level b, edited");
+    Norv::CMemFile proof("proof", Norv::kModeReadWriteNew);
+    ASSERT_TRUE(WriteDemoArchive(proof, "level a", CDemo(3)));
+    std::vector<uint8_t> bytes(proof.GetSize());
+    proof.Seek(0, Norv::kSeekSet);
+    proof.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    for (const char* name : {"a.bzdemo", "b.bzdemo"})
+        AppTest::WriteTextFile(root / "user levels" / name, std::string(bytes.begin(), bytes.end()));
+    CLevelSelectMode* select = Open(true);
+    ASSERT_EQ(Rows(select).size(), 2u);
+    EXPECT_TRUE(select->IsRowProven(0));
+    EXPECT_FALSE(select->IsRowProven(1));  // its proof was won on another version
+
+    std::vector<CButton*> edits;
+    for (CButton* b : select->GetButtons().GetButtons())
+        if (b->GetId() == CLevelSelectMode::kEditLevel) edits.push_back(b);
+    ASSERT_EQ(edits.size(), 2u);
+    select->Action(CLevelSelectMode::kEditLevel, edits[1]);
+    select->Action(CLevelSelectMode::kNewLevel, select->FindButton("New Level"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"user levels/b.bzlevel", ""}));
+    RegisterScreen(EScreen::kEditor, nullptr);
+
+    // Without an editor the page offers neither.
+    auto* plain = new CLevelSelectMode(false);
+    plain->SetStartOnUserLevels(true);
+    game->SetMode(plain);
+    EXPECT_EQ(plain->FindButton("New Level"), nullptr);
+    for (CButton* b : plain->GetButtons().GetButtons()) EXPECT_NE(b->GetId(), CLevelSelectMode::kEditLevel);
 }
