@@ -72,6 +72,10 @@ public:
     bool Tick(double time) override;
     void Draw(Norv::CImage& image) override;
     bool QuitRequest() override;
+    // The editor's keys are its own: Tab opens the tools, letters go into the fields, and
+    // Enter ends a field. None of them may stand for a click or a pointer step, or Tab
+    // would also pick the cell under the pointer as the brush.
+    bool TakesTypedText() const override { return true; }
 
     // ---- what the screen does, for the input handlers and for tests
     CEditModel& GetModel() { return m_model; }
@@ -100,6 +104,7 @@ public:
     bool HasProof() const { return !m_proofLevel.empty(); }
     // Whether the proof held is for the level as it stands.
     bool IsProofCurrent() const;
+    bool IsPanelOpen() const { return m_panelOpen; }
     const std::string& GetMessage() const { return m_message; }
     const std::string& GetSavedPath() const { return m_savedPath; }
 

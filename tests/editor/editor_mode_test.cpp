@@ -7,6 +7,7 @@
 #include "editor/editor_mode.h"
 #include "editor/level_files.h"
 #include "gamemode/level_check.h"
+#include "support/key_events.h"
 #include "support/scratch_folder.h"
 
 using namespace GameModeTest;
@@ -164,6 +165,27 @@ TEST_F(EditorTest, MousePaintsDragsAndPicksKeysUndoAndRedo) {
     editor->SelectTile("nosuchtile");
     editor->SelectTile("ball");
     EXPECT_TRUE(editor->GetBrush() == SEditorCell::Tile("block1"));
+}
+
+// Keys reach the editor through the window's event path, where Enter, Delete and Tab
+// otherwise stand for mouse buttons and W, A, S, D for pointer steps.
+TEST_F(EditorTest, KeysFromTheWindowStayKeysInTheEditor) {
+    CEditorMode* editor = Open();
+    editor->SelectTile("block1");
+    editor->PaintDrag({5, 5}, {5, 5});
+    editor->SelectTile("pill");
+    Point(5 * 20 + 10, 5 * 20 + 10);
+    StepTick();
+    for (int key : {int(SDLK_TAB), int(SDLK_RETURN), int(SDLK_DELETE), int('w'), int('d')}) {
+        game->HandleEvent(BounzelTest::KeyEvent(true, key));
+        game->HandleEvent(BounzelTest::KeyEvent(false, key));
+        StepTick();
+    }
+    EXPECT_TRUE(editor->IsPanelOpen());
+    EXPECT_TRUE(editor->GetBrush() == SEditorCell::Tile("pill"));
+    EXPECT_TRUE(editor->GetModel().GetDocument().At(5, 5) == SEditorCell::Tile("block1"));
+    EXPECT_EQ(game->GetMouseX(), 5 * 20 + 10);
+    EXPECT_EQ(game->GetMouseY(), 5 * 20 + 10);
 }
 
 TEST_F(EditorTest, TheCheckFindsWhatTheLevelLacks) {
