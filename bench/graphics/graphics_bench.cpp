@@ -1,5 +1,5 @@
 // Graphics speed: loading a sprite with sub-pixel copies, presenting a frame to 16 and
-// 32-bit screens, and one frame of the blend fade (measured against a plain memcpy of the
+// 32-bit screens, enlarging a frame for a bigger window, and one frame of the blend fade (measured against a plain memcpy of the
 // frame in the same run: vs_memcpy = our throughput / memcpy's; above 1.0 we are faster).
 
 #include <SDL/SDL.h>
@@ -153,3 +153,41 @@ void BlendFadeVsMemcpy(benchmark::State& state) {
 BENCHMARK(BlendFadeVsMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Enlarging the finished frame by a whole factor for a bigger window or full screen
+// (arguments: the factor, and 1 for the SSE2 routine the display uses or 0 for the plain
+// one), against a memcpy of the enlarged frame: the least any way of getting it there
+// could cost.
+void ScaleFrame(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    const bool fast = state.range(1) != 0;
+    std::vector<uint32_t> source(kPixels);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint32_t>(i * 2654435761u);
+    const size_t scaled = static_cast<size_t>(kPixels) * factor * factor;
+    std::vector<uint32_t> target(scaled), copy(scaled, 7);
+    // The memcpy of the enlarged frame, measured in the same run.
+    double memcpySeconds = 0.0;
+    {
+        const int rounds = 50;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i) {
+            std::memcpy(target.data(), copy.data(), scaled * 4);
+            benchmark::DoNotOptimize(target.data());
+            benchmark::ClobberMemory();
+        }
+        memcpySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+    }
+    const Plimb::FScaleBlock scale = fast ? &Plimb::ScaleBlockSSE2 : &Plimb::ScaleBlockPlain;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        scale(source.data(), kWidth, target.data(), kWidth * factor, kWidth, kHeight, factor);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scaled));  // pixels written
+    state.SetLabel(fast ? "sse2" : "plain");
+    if (seconds > 0.0) state.counters["vs_memcpy"] = memcpySeconds * static_cast<double>(state.iterations()) / seconds;
+}
+BENCHMARK(ScaleFrame)->Args({2, 1})->Args({2, 0})->Args({3, 1})->Args({3, 0})->Unit(benchmark::kMicrosecond);

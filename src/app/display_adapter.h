@@ -43,7 +43,12 @@ public:
     void SetCaption(const char* caption) override { SDL_WM_SetCaption(caption, caption); }
     void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
     void GrabInput(bool grab) override { SDL_WM_GrabInput(grab ? SDL_GRAB_ON : SDL_GRAB_OFF); }
-    void WarpPointer(int x, int y) override { SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y)); }
+    void WarpPointer(int x, int y) override {
+        m_display.GetLayout().PictureToWindow(x, y);
+        SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+    }
+    void SetScaleKey(int key) override { m_display.SetScaleKey(key); }
+    void WindowToPicture(int& x, int& y) const override { m_display.GetLayout().WindowToPicture(x, y); }
 
     CDisplay& GetDisplay() { return m_display; }
 

@@ -54,8 +54,14 @@ public:
     virtual void SetCaption(const char* caption) { (void)caption; }
     virtual void ShowSystemCursor(bool show) { (void)show; }
     virtual void GrabInput(bool grab) { (void)grab; }
-    // Moves the system's mouse pointer to a point of the window.
+    // Moves the system's mouse pointer onto a pixel of the picture.
     virtual void WarpPointer(int x, int y) { (void)x; (void)y; }
+
+    // The picture may be shown enlarged and centred (a bigger window, full screen at the
+    // desktop's size): the window's factor for the next SetDisplay (0 the largest that
+    // fits the desktop), and a point of the window as a pixel of the picture.
+    virtual void SetScaleKey(int key) { (void)key; }
+    virtual void WindowToPicture(int& x, int& y) const { (void)x; (void)y; }
 };
 
 }  // namespace Bounzel

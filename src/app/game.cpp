@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/display_port.h"
@@ -30,6 +31,34 @@ CGame* g_game = nullptr;
 constexpr int kKeyEscape = 27;
 constexpr int kKeyP = 112;
 constexpr int kKeyF5 = 286;
+
+// A held step key first waits, then repeats at this pace (seconds).
+constexpr double kStepRepeatDelay = 0.35;
+constexpr double kStepRepeatInterval = 0.07;
+// How far the stick must lean to count as a direction, and how far back it must come
+// to let go of it (so a stick resting near the threshold does not flicker).
+constexpr int kStickPress = 16000;
+constexpr int kStickRelease = 8000;
+// The gamepad's directions as bits, as SDL's hat reports them.
+constexpr int kPadUp = 1, kPadRight = 2, kPadDown = 4, kPadLeft = 8;
+
+SDL_Event MakeKeyEvent(bool down, int key) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.type = e.type;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = static_cast<SDLKey>(key);
+    return e;
+}
+
+SDL_Event MakeButtonEvent(bool down, int button) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.type = e.type;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.button = static_cast<Uint8>(button);
+    return e;
+}
 
 // A drive that holds nothing: what the assets or levels drive is when its archive can be
 // neither opened nor built. Every lookup fails the ordinary way, with a CNullFile.
@@ -77,6 +106,8 @@ CGame* GetGame() { return g_game; }
 
 CGame::CGame() : m_input([] { return GetGameClock().GetTickCounter(); }) {
     for (auto& font : m_fonts) font = std::make_unique<Plimb::CFont>();
+    m_frameCap.SetRate(kDefaultFrameCap);
+    m_frameCapTime = [] { return CGameClock::ReadHost(HostCounter, HostTickCount); };
     g_game = this;
 }
 
@@ -140,6 +171,12 @@ bool CGame::HandleEvent(const SDL_Event& event) {
         return true;
     case SDL_KEYDOWN: {
         int key = static_cast<int>(event.key.keysym.sym);
+        if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT))) {
+            // The window's business, not the game's: no mode sees the key.
+            m_swallowedKeyUp = key;
+            ToggleFullScreen();
+            return true;
+        }
         m_input.KeyDown(key);
         if (key == kKeyP) {
             if (m_paused) {
@@ -150,16 +187,58 @@ bool CGame::HandleEvent(const SDL_Event& event) {
         } else if (key == kKeyF5) {
             TakeScreenshot();
         }
+        const CMode* top = GetTopMode();
+        const bool typing = top && top->TakesTypedText();
+        int dx = 0, dy = 0;
+        if (StepOfKey(key, !typing, dx, dy)) {
+            StepPointer(dx, dy);
+            m_heldStepKey = key;
+            m_heldDx = dx;
+            m_heldDy = dy;
+            m_nextStepTime = GetGameClock().GetTime() + kStepRepeatDelay;
+        } else if (const int button = typing ? 0 : ButtonOfKey(key)) {
+            return HandleEvent(MakeButtonEvent(true, button));
+        }
         return true;
     }
     case SDL_KEYUP: {
         int key = static_cast<int>(event.key.keysym.sym);
+        if (key == m_swallowedKeyUp) {
+            m_swallowedKeyUp = 0;
+            return true;
+        }
         m_input.KeyUp(key);
+        if (key == m_heldStepKey) m_heldStepKey = 0;
         if (m_paused && key == kKeyEscape) {
             UnPause();
             return false;
         }
+        // Only a button the key put down comes up: the Enter that finished a typed name
+        // must not click whatever lies under the pointer on the next page.
+        if (const int button = ButtonOfKey(key); button && m_input.IsButtonDown(button))
+            return HandleEvent(MakeButtonEvent(false, button));
         return true;
+    }
+    case SDL_JOYAXISMOTION: {
+        if (event.jaxis.axis > 1) return true;
+        const int value = event.jaxis.value;
+        const int less = event.jaxis.axis == 0 ? kPadLeft : kPadUp;
+        const int more = event.jaxis.axis == 0 ? kPadRight : kPadDown;
+        int bits = m_stickDirections;
+        if (value <= -kStickPress) bits = (bits & ~more) | less;
+        else if (value >= kStickPress) bits = (bits & ~less) | more;
+        else if (value > -kStickRelease && value < kStickRelease) bits &= ~(less | more);
+        m_stickDirections = bits;
+        return SyncPadDirections();
+    }
+    case SDL_JOYHATMOTION:
+        m_hatDirections = event.jhat.value & (kPadUp | kPadRight | kPadDown | kPadLeft);
+        return SyncPadDirections();
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: {
+        const int key = KeyOfPadButton(event.jbutton.button);
+        if (!key) return true;
+        return HandleEvent(MakeKeyEvent(event.type == SDL_JOYBUTTONDOWN, key));
     }
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEBUTTONDOWN: {
@@ -183,11 +262,110 @@ bool CGame::HandleEvent(const SDL_Event& event) {
     }
 }
 
+bool CGame::StepOfKey(int key, bool letters, int& dx, int& dy) {
+    dx = dy = 0;
+    switch (key) {
+    case SDLK_UP: dy = -1; return true;
+    case SDLK_DOWN: dy = 1; return true;
+    case SDLK_LEFT: dx = -1; return true;
+    case SDLK_RIGHT: dx = 1; return true;
+    default: break;
+    }
+    if (!letters) return false;
+    switch (key) {
+    case SDLK_w: dy = -1; return true;
+    case SDLK_s: dy = 1; return true;
+    case SDLK_a: dx = -1; return true;
+    case SDLK_d: dx = 1; return true;
+    default: return false;
+    }
+}
+
+int CGame::ButtonOfKey(int key) {
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 1;
+    case SDLK_DELETE: return 2;
+    case SDLK_TAB: return 3;
+    default: return 0;
+    }
+}
+
+int CGame::KeyOfPadButton(int button) {
+    switch (button) {
+    case 0: return SDLK_RETURN;
+    case 1: return SDLK_DELETE;
+    case 2:
+    case 3: return SDLK_TAB;
+    case 7:
+    case 9: return SDLK_ESCAPE;
+    default: return 0;
+    }
+}
+
+bool CGame::SyncPadDirections() {
+    static constexpr struct {
+        int bit, key;
+    } kDirections[] = {{kPadUp, SDLK_UP}, {kPadRight, SDLK_RIGHT}, {kPadDown, SDLK_DOWN}, {kPadLeft, SDLK_LEFT}};
+    const int now = m_stickDirections | m_hatDirections;
+    bool go = true;
+    for (const auto& direction : kDirections) {
+        const bool was = (m_padDirections & direction.bit) != 0, is = (now & direction.bit) != 0;
+        if (was != is) go = HandleEvent(MakeKeyEvent(is, direction.key)) && go;
+    }
+    m_padDirections = now;
+    return go;
+}
+
+bool CGame::StepPointer(int dx, int dy) {
+    CMode* top = GetTopMode();
+    if (!top) return false;
+    int x = m_input.GetMouseX(), y = m_input.GetMouseY();
+    if (!top->StepPointer(dx, dy, x, y)) return false;
+    MovePointer(x, y);
+    return true;
+}
+
+void CGame::MovePointer(int x, int y) {
+    x = std::clamp(x, 0, kScreenWidth - 1);
+    y = std::clamp(y, 0, kScreenHeight - 1);
+    m_input.JumpPointer(GetGameClock().GetTime(), x, y);
+    if (m_display) m_display->WarpPointer(x, y);
+}
+
+void CGame::RepeatHeldStep(double now) {
+    if (!m_heldStepKey) return;
+    if (!m_input.IsKeyDown(m_heldStepKey)) {
+        m_heldStepKey = 0;
+        return;
+    }
+    if (now < m_nextStepTime) return;
+    StepPointer(m_heldDx, m_heldDy);
+    m_nextStepTime = now + kStepRepeatInterval;
+}
+
+void CGame::OpenGamepad() {
+    if (m_gamepad || !SDL_WasInit(SDL_INIT_JOYSTICK) || SDL_NumJoysticks() < 1) return;
+    SDL_Joystick* pad = SDL_JoystickOpen(0);
+    if (!pad) return;
+    SDL_JoystickEventState(SDL_ENABLE);
+    m_gamepad = pad;
+    const char* name = SDL_JoystickName(0);
+    Norv::LogLine(Norv::CString("Gamepad: ") + (name ? name : "(no name)"));
+}
+
+void CGame::CloseGamepad() {
+    if (m_gamepad) SDL_JoystickClose(static_cast<SDL_Joystick*>(m_gamepad));
+    m_gamepad = nullptr;
+    m_stickDirections = m_hatDirections = m_padDirections = 0;
+}
+
 void CGame::PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (!HandleEvent(event)) break;
     }
+    RepeatHeldStep(GetGameClock().GetTime());
     if (HostQuitSignalled() && !m_quitting) {
         Norv::LogLine("Asked to quit by a signal: ending the run");
         m_quitting = true;
@@ -476,10 +654,18 @@ void CGame::RequestTransition(bool now) {
     Request(SRequest(kRequestTransition, now));
 }
 
-void CGame::RequestDisplayChange(bool fullscreen, int depth) {
+void CGame::RequestDisplayChange(bool fullscreen, int depth, int scaleKey) {
     SRequest request(kRequestDisplayChange, fullscreen);
     request.depth = depth;
+    request.x = scaleKey;
     Request(std::move(request));
+}
+
+void CGame::ToggleFullScreen() {
+    const bool full = !(m_display && m_display->IsFullScreen());
+    Norv::CConfig& user = GetUserConfig();
+    user.Set("fullscreen", Norv::CString(full ? "yes" : "no"));
+    RequestDisplayChange(full, user.GetString("depth", 32).ToInt());
 }
 
 void CGame::RequestPause() { Request(SRequest(kRequestPause)); }
@@ -529,6 +715,7 @@ void CGame::CarryOut(SRequest& request) {
         m_displayChangeRequested = true;
         m_requestedFullscreen = request.on;
         m_requestedDepth = request.depth;
+        if (request.x >= 0) m_scaleKey = request.x;
         break;
     case kRequestPause: Pause(); break;
     case kRequestUnPause: UnPause(); break;
@@ -537,9 +724,7 @@ void CGame::CarryOut(SRequest& request) {
     case kRequestGrab:
         if (m_display) m_display->GrabInput(request.on);
         break;
-    case kRequestPointerWarp:
-        if (m_display) m_display->WarpPointer(request.x, request.y);
-        break;
+    case kRequestPointerWarp: MovePointer(request.x, request.y); break;
     case kRequestMusic: GetSoundtrackManager().Play(std::move(request.file), request.on); break;
     case kRequestMusicStop: GetSoundtrackManager().StopAll(request.on); break;
     }
@@ -565,6 +750,7 @@ void CGame::ShowSystemCursor(bool show) {
 
 void CGame::ApplyDisplayChange() {
     if (m_display) {
+        m_display->SetScaleKey(m_scaleKey);
         int depth = m_requestedFullscreen ? m_requestedDepth : 32;
         if (!m_display->SetDisplay(m_requestedFullscreen, kScreenWidth, kScreenHeight, depth, m_requestedFullscreen)) {
             m_requestedFullscreen = false;
@@ -685,6 +871,17 @@ int CGame::Run() {
     m_lastFrameTime = m_periodStart = clock.GetTime();
     m_cursor = std::make_unique<CSpriteInstance>(m_cursorSprite, clock.GetTime());
     m_renderThreadOption = GetUserConfig().GetBool("renderthread", true);
+    // The frame cap: a command-line "-maxfps" over the player's key.
+    {
+        const Norv::CConfig& startup = GetStartupConfig();
+        const Norv::CConfig& user = GetUserConfig();
+        const Norv::CString cap =
+            startup.Has("maxfps") ? startup.GetString("maxfps") : user.GetString("maxfps", kDefaultFrameCap);
+        m_frameCap.SetRate(cap.ToInt());
+        Norv::LogLine(m_frameCap.GetRate() > 0 ? Norv::CString::Formatted("Frame cap %d a second", m_frameCap.GetRate())
+                                               : Norv::CString("No frame cap"));
+    }
+    OpenGamepad();
     CRenderThread renderThread([this](Norv::CImage& image) { DrawOverlay(image, false); });
 
     m_quitting = false;
@@ -693,6 +890,8 @@ int CGame::Run() {
         CheckRealTimeDeadline(clock.GetTime());
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
+        // Every screen works in pixels of the picture, however large it is shown.
+        if (m_display) m_display->WindowToPicture(x, y);
         m_input.SampleMouse(clock.GetTime(), x, y);
         GetSoundtrackManager().Update();
 
@@ -758,9 +957,13 @@ int CGame::Run() {
                 ApplyDisplayChange();
             }
             m_fullRedraw = false;
+            // Frames beyond the cap would never be seen: the time goes back to the system.
+            const double wait = m_frameCap.Wait(m_frameCapTime ? m_frameCapTime() : clock.GetTime());
+            if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
         }
     }
 
+    CloseGamepad();
     GetSoundtrackManager().StopAll(false);
     m_sounds.Release();
     m_cursor.reset();

@@ -21,6 +21,7 @@
 #include "foundation/drive.h"
 #include "foundation/handle_object.h"
 #include "foundation/string.h"
+#include "app/frame_cap.h"
 #include "app/hi_score_table.h"
 #include "app/input_state.h"
 #include "app/mode.h"
@@ -77,9 +78,32 @@ public:
     std::deque<CInputState::SKeyPress>& GetKeyPresses() { return m_input.GetKeyPresses(); }
     int GetMouseX() const { return m_input.GetMouseX(); }
     int GetMouseY() const { return m_input.GetMouseY(); }
-    // Handles one SDL event: input, pause and unpause, screenshots and the window's close
-    // button. False stops the polling for this frame.
+    // Handles one SDL event: input, pause and unpause, screenshots, the full-screen
+    // toggle, the gamepad and the window's close button. False stops the polling for this
+    // frame.
+    //
+    // Play without a mouse: the arrow keys (and W, A, S, D unless the top mode takes typed
+    // text) step the pointer as the top mode says (StepPointer), repeating while held;
+    // Enter (or keypad Enter), Delete and Tab are the left, middle and right mouse button
+    // at the pointer. A gamepad gives the same keys: stick and pad step, button 0 is
+    // Enter, 1 Delete, 2 and 3 Tab, and Start (7 or 9) is Escape. Alt+Enter and F11
+    // toggle full screen and reach no mode.
     bool HandleEvent(const SDL_Event& event);
+    // Which key steps the pointer which way; false for any other key. letters: W, A, S
+    // and D count too.
+    static bool StepOfKey(int key, bool letters, int& dx, int& dy);
+    // The mouse button a key stands for (1 Enter, 2 Delete, 3 Tab), 0 for any other key.
+    static int ButtonOfKey(int key);
+    // The key a gamepad button stands for, 0 for a button that does nothing.
+    static int KeyOfPadButton(int button);
+    // One step of the pointer as the top mode says; false when it has no steps.
+    bool StepPointer(int dx, int dy);
+    // Puts the game's pointer on a pixel of the picture at once and sends the system's
+    // pointer there. Main thread, between frames.
+    void MovePointer(int x, int y);
+    // Opens the first gamepad, when there is one and SDL's joystick support is running.
+    void OpenGamepad();
+    void CloseGamepad();
 
     // ------------------------------------------------------------------ frame rate
     // Adds the interval since the previous frame; once more than a second has passed since
@@ -89,6 +113,13 @@ public:
     double GetFramesPerSecond() const { return m_fps; }
     double GetPotentialFramesPerSecond() const { return m_potentialFps; }
     uint32_t GetFrameCount() const { return m_frameCount; }
+    // The most frames a second the loop draws (user key "maxfps"; 0 uncapped), from the
+    // next pass on. The options page sets it between its ticks.
+    void SetFrameCap(int framesPerSecond) { m_frameCap.SetRate(framesPerSecond); }
+    int GetFrameCap() const { return m_frameCap.GetRate(); }
+    static constexpr int kDefaultFrameCap = 120;
+    // Where the cap takes real time from; the host's clock unless a test sets another.
+    void SetFrameCapTimeSource(std::function<double()> source) { m_frameCapTime = std::move(source); }
 
     // ------------------------------------------------------------------ files
     // The working directory.
@@ -166,8 +197,12 @@ public:
     // the request is carried out, otherwise after the frame; the blend starts with the
     // next change of mode.
     void RequestTransition(bool now);
-    // A new video mode, applied at the end of the frame.
-    void RequestDisplayChange(bool fullscreen, int depth);
+    // A new video mode, applied at the end of the frame. scaleKey is the window's factor
+    // (user key "scale": 0 the largest that fits the desktop); -1 keeps the one in use.
+    void RequestDisplayChange(bool fullscreen, int depth, int scaleKey = -1);
+    // Alt+Enter and F11: full screen if windowed, else the window, at the player's depth;
+    // the choice is kept in the user key "fullscreen".
+    void ToggleFullScreen();
     void RequestPause();
     void RequestUnPause();
     // The window's title and icon title.
@@ -191,6 +226,9 @@ public:
     void SetDisplayPort(IDisplayPort* port) { m_display = port; }
     IDisplayPort* GetDisplayPort() const { return m_display; }
     bool IsDisplayChangeRequested() const { return m_displayChangeRequested; }
+    // The window's factor the display is set with (0 the largest that fits the desktop).
+    void SetScaleKey(int key) { m_scaleKey = key; }
+    int GetScaleKey() const { return m_scaleKey; }
     void SetFullRedraw(bool on = true) { m_fullRedraw = on; }
     bool GetFullRedraw() const { return m_fullRedraw; }
     bool IsTransitionPending() const { return m_transitionPending; }
@@ -293,6 +331,18 @@ private:
 
     // Input, fed by PollEvents and the pointer sample of each frame.
     CInputState m_input;
+    // A step key held down repeats: which, its step, and when it steps next.
+    int m_heldStepKey = 0;
+    int m_heldDx = 0, m_heldDy = 0;
+    double m_nextStepTime = 0.0;
+    // The key whose release is not passed on (the Enter of Alt+Enter).
+    int m_swallowedKeyUp = 0;
+    // The gamepad: its handle, and the directions its stick and its pad hold (bits 1 up,
+    // 2 right, 4 down, 8 left), which become the arrow keys.
+    void* m_gamepad = nullptr;
+    int m_stickDirections = 0, m_hatDirections = 0, m_padDirections = 0;
+    bool SyncPadDirections();
+    void RepeatHeldStep(double now);
 
     // The mode stack and the changes queued during a frame; the exit code Quit stored.
     Norv::CArray<Norv::CNullPointer<CMode>> m_modes;
@@ -309,6 +359,7 @@ private:
     bool m_displayChangeRequested = false;
     bool m_requestedFullscreen = false;
     int m_requestedDepth = 32;
+    int m_scaleKey = 0;
     bool m_fullRedraw = false;
     bool m_transitionPending = false;
     bool m_renderThreadOption = false;
@@ -324,6 +375,8 @@ private:
     uint32_t m_frameCount = 0;
     double m_lastFrameTime = 0.0;
     double m_periodStart = 0.0;
+    CFrameCap m_frameCap;
+    std::function<double()> m_frameCapTime;
     Norv::CList<double> m_frameIntervals;
     Norv::CList<double> m_loopDurations;
 

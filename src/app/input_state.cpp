@@ -77,7 +77,35 @@ void CInputState::Reset() {
     m_keyPresses.clear();
 }
 
+void CInputState::JumpPointer(double now, int x, int y) {
+    m_previousMouseX = m_mouseX;
+    m_previousMouseY = m_mouseY;
+    m_mouseX = x;
+    m_mouseY = y;
+    m_mouseSamples.Clear();
+    m_jumped = true;
+    m_jumpFromX = m_rawX;
+    m_jumpFromY = m_rawY;
+    m_jumpToX = x;
+    m_jumpToY = y;
+    if (m_mouseX != m_previousMouseX || m_mouseY != m_previousMouseY) m_lastMouseMove = now;
+}
+
 void CInputState::SampleMouse(double now, int x, int y) {
+    m_rawX = x;
+    m_rawY = y;
+    if (m_jumped) {
+        const bool stale = x == m_jumpFromX && y == m_jumpFromY;
+        const bool landed = x == m_jumpToX && y == m_jumpToY;
+        if (stale || landed) {
+            m_previousMouseX = m_mouseX;
+            m_previousMouseY = m_mouseY;
+            return;
+        }
+        // The mouse itself moved: it leads again, from where it is.
+        m_jumped = false;
+        m_mouseSamples.Clear();
+    }
     m_mouseSamples.AddTail(SMouseSample{now, x, y});
     m_previousMouseX = m_mouseX;
     m_previousMouseY = m_mouseY;

@@ -4,7 +4,8 @@
 // last change, so a mode can ask for "pressed during this tick" as well as "held". Key
 // presses also queue in arrival order, for typing. The pointer is smoothed: each frame's
 // sample is averaged with the samples of the last sample period, weighted by age, so a
-// jittery mouse does not make the cursor shake.
+// jittery mouse does not make the cursor shake; a jump (keyboard or gamepad play) puts it
+// on a point at once.
 //
 // CGame owns one and feeds it from SDL events; it knows nothing of SDL itself, so tests
 // drive it with plain calls and a tick counter of their own.
@@ -80,6 +81,13 @@ public:
     // Counts the pointer as moved at that time (a screen that comes back restarts its
     // idle count so).
     void SetLastMouseMoveTime(double time) { m_lastMouseMove = time; }
+    // Puts the pointer on a point at once, without smoothing (the keyboard or a gamepad
+    // moved it). It stays there while the samples keep showing the system pointer where it
+    // was before or where it was sent to (a warp lands a frame or so later); a sample
+    // anywhere else means the mouse itself moved, and the pointer follows it again.
+    void JumpPointer(double now, int x, int y);
+    bool IsPointerJumped() const { return m_jumped; }
+
     // Seconds of samples averaged; 0 or less takes the pointer as it is.
     double GetMouseSamplePeriod() const { return m_mouseSamplePeriod; }
     void SetMouseSamplePeriod(double seconds) { m_mouseSamplePeriod = seconds; }
@@ -108,6 +116,10 @@ private:
     int m_mouseX = 0, m_mouseY = 0;
     int m_previousMouseX = 0, m_previousMouseY = 0;
     double m_lastMouseMove = 0.0;
+    // The last sample as it came, and what a jump keeps the pointer against.
+    int m_rawX = 0, m_rawY = 0;
+    bool m_jumped = false;
+    int m_jumpFromX = 0, m_jumpFromY = 0, m_jumpToX = 0, m_jumpToY = 0;
 };
 
 }  // namespace Bounzel

@@ -58,6 +58,18 @@ public:
     // The reaction to Escape or a window close; on a window close false ends the program.
     virtual bool QuitRequest() = 0;
 
+    // Play without a mouse: the arrow keys (and W, A, S, D, and a gamepad's stick and
+    // pad) step the pointer. Given where it is and a direction (dx, dy each -1, 0 or 1),
+    // a screen says where one step takes it: the next cell of a grid, the next button of
+    // a menu. False leaves the pointer where it is. The main thread asks between frames.
+    virtual bool StepPointer(int dx, int dy, int& x, int& y) {
+        (void)dx, (void)dy, (void)x, (void)y;
+        return false;
+    }
+    // Whether what is typed now is text (a name being entered): letters are then letters,
+    // not steps, and Enter, Delete and Tab are keys rather than clicks.
+    virtual bool TakesTypedText() const { return false; }
+
     bool IsFinished() const { return m_finished; }
     // A finished mode stops ticking at once, is not drawn, and is popped after the frame.
     void SetFinished(bool finished = true) { m_finished = finished; }

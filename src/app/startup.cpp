@@ -53,6 +53,8 @@ SDisplayChoice ChooseDisplay(const Norv::CConfig& options, const Norv::CConfig& 
     choice.fullscreen = options.Has("fullscreen") ? options.GetBool("fullscreen")
                                                   : user.GetString("fullscreen", "false").ToBool();
     choice.depth = options.Has("depth") ? options.GetString("depth").ToInt() : user.GetString("depth", 32).ToInt();
+    choice.scale = options.Has("scale") ? options.GetString("scale").ToInt() : user.GetString("scale", 0).ToInt();
+    if (choice.scale < 0) choice.scale = 0;
     return choice;
 }
 
@@ -198,12 +200,17 @@ int StartUp(int argc, const char* const* argv) {
     // A kill or a closing session ends the run as a normal end, not as a window close a
     // screen may refuse.
     HostCatchQuitSignals();
+    // A gamepad is welcome but not needed: without joystick support the keyboard and the
+    // mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0)
+        Norv::LogLine(Norv::CString("No gamepad support: ") + SDL_GetError());
 
     // The debug and test flags, and the display the player wants.
     game->ReadFlags();
     SDisplayChoice wanted = ChooseDisplay(commandLine.options, GetUserConfig());
     Norv::VerboseLogLine(Norv::CString::Formatted("Display wanted: fullscreen %s, depth %d",
                                                   wanted.fullscreen ? "yes" : "no", wanted.depth));
+    Norv::VerboseLogLine(Norv::CString::Formatted("Window scale wanted: %d", wanted.scale));
 
     // Sound; the music fades run on the game clock.
     StartSound(GetStartupConfig(), GetUserConfig());
@@ -233,6 +240,8 @@ int StartUp(int argc, const char* const* argv) {
     SDL_WM_SetCaption("Bounzel", "Bounzel");
 
     // The display, windowed when full screen fails; without any the run ends.
+    display.SetScaleKey(wanted.scale);
+    game->SetScaleKey(wanted.scale);
     if (!SetDisplayWithFallback(display, wanted.fullscreen, wanted.depth)) {
         gameMode.reset();
         game.reset();
@@ -249,7 +258,7 @@ int StartUp(int argc, const char* const* argv) {
     else Norv::LogLine("SDL Video Driver: ");
 
     // The pointer in the middle of the window; the start screen in every buffer.
-    SDL_WarpMouse(CGame::kScreenWidth / 2, CGame::kScreenHeight / 2);
+    display.WarpPointer(CGame::kScreenWidth / 2, CGame::kScreenHeight / 2);
     std::unique_ptr<Norv::CImage> startScreen = ComposeStartScreen(game->GetRootDrive(), brandStartup);
     display.ShowPicture(*startScreen);
 

@@ -27,8 +27,10 @@ SCommandLine ParseCommandLine(int argc, const char* const* argv);
 struct SDisplayChoice {
     bool fullscreen = false;
     int depth = 32;
+    int scale = 0;  // the window's factor: 0 the largest that fits the desktop
 };
-// The command-line options "fullscreen" and "depth" when given, else the user's keys.
+// The command-line options "fullscreen", "depth" and "scale" when given, else the user's
+// keys. A negative scale counts as 0.
 SDisplayChoice ChooseDisplay(const Norv::CConfig& options, const Norv::CConfig& user);
 
 // Sets the 640x480 display as asked and, when that fails, windowed at the same depth,

@@ -1,8 +1,9 @@
 #pragma once
 // The pixel loops outside the renderer's copy table that run every frame: mixing two
 // rows (the blend fade between screens), looking a block of 8-bit indices up in a table
-// of 32-bit pixels (the level background behind the cells), and packing 32-bit pixels
-// into 16 bits (the 16-bit screen). Each comes as a plain routine, the reference, and
+// of 32-bit pixels (the level background behind the cells), packing 32-bit pixels
+// into 16 bits (the 16-bit screen) and enlarging the finished frame by a whole factor
+// (a window or screen bigger than the picture). Each comes as a plain routine, the reference, and
 // an SSE2 twin (kernels_plain.cpp, kernels_sse2.cpp) that gives exactly the same bits for
 // every length, alignment and pitch. Callers choose between them where they choose
 // between the renderer's plain and fast tables; a new fast path joins these files in the
@@ -80,5 +81,16 @@ uint32_t FrostPixel(const uint32_t* above, const uint32_t* row, const uint32_t* 
 void FrostEdges(uint32_t* destination, int destinationPitch, int width, int height);
 void FrostBlockSSE2(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
                     int height);
+
+// Enlarges a width x height block of 32-bit pixels by a whole factor: every pixel becomes
+// a factor x factor square of itself (no filtering, so the picture stays crisp). The
+// destination takes width * factor x height * factor pixels. Pitches in pixels; factor
+// 1 is a plain copy, factors below 1 do nothing. Source and destination must not overlap.
+using FScaleBlock = void (*)(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch,
+                             int width, int height, int factor);
+void ScaleBlockPlain(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
+                     int height, int factor);
+void ScaleBlockSSE2(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
+                    int height, int factor);
 
 }  // namespace Plimb

@@ -78,4 +78,19 @@ void FrostBlockPlain(const uint32_t* source, int sourcePitch, uint32_t* destinat
     FrostEdges(destination, destinationPitch, width, height);
 }
 
+void ScaleBlockPlain(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
+                     int height, int factor) {
+    if (factor < 1 || width <= 0) return;
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(factor) * 4;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* in = source + static_cast<ptrdiff_t>(y) * sourcePitch;
+        uint32_t* first = destination + static_cast<ptrdiff_t>(y) * factor * destinationPitch;
+        uint32_t* out = first;
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < factor; ++k) *out++ = in[x];
+        // The other rows of the square are the same row again.
+        for (int k = 1; k < factor; ++k) std::memcpy(first + static_cast<ptrdiff_t>(k) * destinationPitch, first, rowBytes);
+    }
+}
+
 }  // namespace Plimb

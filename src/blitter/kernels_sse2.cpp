@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "blitter/kernels.h"
 
@@ -217,6 +218,55 @@ void FrostBlockSSE2(const uint32_t* source, int sourcePitch, uint32_t* destinati
         for (; x < width - 1; ++x) out[x] = FrostPixel(above, row, below, x);
     }
     FrostEdges(destination, destinationPitch, width, height);
+}
+
+namespace {
+
+// One enlarged row: groups of four source pixels become 4 * factor pixels with whole
+// stores; the pixels left over at the end go one by one.
+void ScaleRowSSE2(const uint32_t* in, uint32_t* out, int width, int factor) {
+    int x = 0;
+    if (factor == 2) {
+        for (; x + 4 <= width; x += 4, out += 8) {
+            const __m128i v = Load(in + x);
+            Store(out, _mm_unpacklo_epi32(v, v));
+            Store(out + 4, _mm_unpackhi_epi32(v, v));
+        }
+    } else if (factor == 3) {
+        for (; x + 4 <= width; x += 4, out += 12) {
+            const __m128i v = Load(in + x);
+            Store(out, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+            Store(out + 4, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+            Store(out + 8, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+        }
+    } else if (factor >= 4) {
+        // Each pixel fills its own span: whole stores from the left, and a last one that
+        // ends exactly where the span does (overlapping the one before it when the factor
+        // is not a multiple of four), so nothing is written past the span.
+        for (; x < width; ++x, out += factor) {
+            const __m128i v = _mm_set1_epi32(static_cast<int>(in[x]));
+            int k = 0;
+            for (; k + 4 <= factor; k += 4) Store(out + k, v);
+            if (k < factor) Store(out + factor - 4, v);
+        }
+    }
+    for (; x < width; ++x)
+        for (int k = 0; k < factor; ++k) *out++ = in[x];
+}
+
+}  // namespace
+
+void ScaleBlockSSE2(const uint32_t* source, int sourcePitch, uint32_t* destination, int destinationPitch, int width,
+                    int height, int factor) {
+    if (factor < 1 || width <= 0) return;
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(factor) * 4;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* in = source + static_cast<ptrdiff_t>(y) * sourcePitch;
+        uint32_t* first = destination + static_cast<ptrdiff_t>(y) * factor * destinationPitch;
+        if (factor == 1) std::memcpy(first, in, rowBytes);
+        else ScaleRowSSE2(in, first, width, factor);
+        for (int k = 1; k < factor; ++k) std::memcpy(first + static_cast<ptrdiff_t>(k) * destinationPitch, first, rowBytes);
+    }
 }
 
 }  // namespace Plimb

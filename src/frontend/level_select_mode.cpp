@@ -317,6 +317,8 @@ void CLevelSelectMode::StartGame() {
 
 // ---------------------------------------------------------------------------- ticking and drawing
 
+bool CLevelSelectMode::StepPointer(int dx, int dy, int& x, int& y) { return m_buttons.StepFrom(dx, dy, x, y); }
+
 bool CLevelSelectMode::Tick(double time) {
     m_entities.UpdateAll(time);
     CGame* game = GetGame();

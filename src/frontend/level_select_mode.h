@@ -58,6 +58,8 @@ public:
     void Draw(Norv::CImage& image) override;
     bool QuitRequest() override;
     uint32_t OnMessage(Norv::CMessage& message) override;
+    // Keyboard and gamepad play: from button to button.
+    bool StepPointer(int dx, int dy, int& x, int& y) override;
 
     // The user level files of a folder listing, by name in natural order.
     static std::vector<SUserLevel> UserLevelsOf(const std::vector<Norv::CString>& fileNames);

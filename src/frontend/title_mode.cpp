@@ -62,6 +62,22 @@ int CTitleMode::ShownSpeed() {
     return std::clamp(static_cast<int>(std::clamp(user.GetString("speed").ToInt64(), -100LL, 100LL)), 0, 6);
 }
 
+Norv::CString CTitleMode::ScaleName(int scale) {
+    if (scale <= 0) return "Largest that fits";
+    return Norv::CString::Formatted("%dx (%d x %d)", scale, 640 * scale, 480 * scale);
+}
+
+Norv::CString CTitleMode::FrameCapName(int framesPerSecond) {
+    if (framesPerSecond <= 0) return "Uncapped";
+    return Norv::CString::Formatted("%d a second", framesPerSecond);
+}
+
+int CTitleMode::StoredFrameCap() {
+    const Norv::CString stored = GetUserConfig().GetString("maxfps");
+    if (stored.IsEmpty()) return CGame::kDefaultFrameCap;
+    return std::max(0, stored.ToInt());
+}
+
 const char* CTitleMode::DepthName(int depth) {
     if (depth == 8) return "Low (256 colours)";
     if (depth == 16) return "Medium (65536 colours)";
@@ -305,18 +321,26 @@ void CTitleMode::BuildPage(EOptionsMode page) {
         Heading("Display Options", 60, 2);
         m_selectedDepth = m_currentDepth;
         m_selectedFullScreen = m_currentFullScreen;
+        m_selectedScale = m_currentScale;
         // The two columns meet at x = 320 unless the longest value would run off the
         // right edge; then both move left together, so nothing is cut off.
         int split = 320;
         if (game) {
-            const int widest = std::max(game->GetTextWidth(DepthName(32)), game->GetTextWidth("No (windowed mode)"));
+            int widest = std::max(game->GetTextWidth(DepthName(32)), game->GetTextWidth("No (windowed mode)"));
+            widest = std::max(widest, game->GetTextWidth(ScaleName(kLargestScaleChoice).View()));
+            widest = std::max(widest, game->GetTextWidth(ScaleName(0).View()));
             split = std::min(320, 630 - 10 - widest);
         }
-        RightAlignedItem("Full screen:", split, 170, kFullScreen);
-        Label("fullscreen text", "", split + 10, 170, kWhite);
-        RightAlignedItem("Colour quality:", split, 250, kColourQuality);
-        Label("depth text", "", split + 10, 250, kWhite);
-        Name(MenuItem("Apply settings", 330, kApplyDisplay), "apply graphics");
+        RightAlignedItem("Full screen:", split, 130, kFullScreen);
+        Label("fullscreen text", "", split + 10, 130, kWhite);
+        RightAlignedItem("Colour quality:", split, 190, kColourQuality);
+        Label("depth text", "", split + 10, 190, kWhite);
+        RightAlignedItem("Window size:", split, 250, kWindowScale);
+        Label("scale text", "", split + 10, 250, kWhite);
+        // The frame cap needs no test: it changes nothing on the screen, so it is kept at once.
+        RightAlignedItem("Frame rate:", split, 310, kFrameRate);
+        Label("frame rate text", FrameCapName(StoredFrameCap()).View(), split + 10, 310, kWhite);
+        Name(MenuItem("Apply settings", 370, kApplyDisplay), "apply graphics");
         MenuItem("Back", kBackY, kBack);
         UpdateDisplayPage();
         break;
@@ -504,14 +528,34 @@ void CTitleMode::Action(int id, CButton* button) {
         m_selectedFullScreen = !m_selectedFullScreen;
         UpdateDisplayPage();
         break;
+    case kWindowScale:
+        m_selectedScale = m_selectedScale >= kLargestScaleChoice ? 0 : m_selectedScale + 1;
+        UpdateDisplayPage();
+        break;
+    case kFrameRate: {
+        const int stored = StoredFrameCap();
+        size_t next = 0;
+        for (size_t i = 0; i < std::size(kFrameCaps); ++i)
+            if (kFrameCaps[i] == stored) next = (i + 1) % std::size(kFrameCaps);
+        const int cap = kFrameCaps[next];
+        GetUserConfig().Set("maxfps", cap);
+        if (game) game->SetFrameCap(cap);
+        if (auto* label = dynamic_cast<CLabelEntity*>(FindNamed("frame rate text")))
+            label->SetText(FrameCapName(cap).View());
+        break;
+    }
     case kApplyDisplay:
         if (!m_currentFullScreen && !m_selectedFullScreen) {
-            // Windowed to windowed: the window does not change, so there is nothing to test.
+            // Windowed to windowed: at most the window's size changes, which shows at once
+            // and needs no test.
+            const bool resize = m_selectedScale != m_currentScale;
             m_currentDepth = m_selectedDepth;
-            WriteDisplaySettings(false, m_currentDepth);
+            m_currentScale = m_selectedScale;
+            WriteDisplaySettings(false, m_currentDepth, m_currentScale);
+            if (resize) ApplyDisplay(false, m_currentDepth, m_currentScale);
             UpdateDisplayPage();
         } else {
-            ApplyDisplay(m_selectedFullScreen, m_selectedDepth);
+            ApplyDisplay(m_selectedFullScreen, m_selectedDepth, m_selectedScale);
             PushPage(kPageDisplayTest);
         }
         break;
@@ -587,25 +631,31 @@ void CTitleMode::ReadDisplaySettings() {
     m_currentDepth = depth;
     m_selectedDepth = m_currentDepth;
     m_selectedFullScreen = m_currentFullScreen;
+    m_currentScale = std::clamp(GetUserConfig().GetInt("scale", 0), 0, kLargestScaleChoice);
+    m_selectedScale = m_currentScale;
 }
 
 void CTitleMode::UpdateDisplayPage() {
     if (auto* label = dynamic_cast<CLabelEntity*>(FindNamed("fullscreen text")))
         label->SetText(m_selectedFullScreen ? "Yes" : "No (windowed mode)");
     if (auto* label = dynamic_cast<CLabelEntity*>(FindNamed("depth text"))) label->SetText(DepthName(m_selectedDepth));
+    if (auto* label = dynamic_cast<CLabelEntity*>(FindNamed("scale text")))
+        label->SetText(ScaleName(m_selectedScale).View());
     if (auto* apply = dynamic_cast<CButton*>(FindNamed("apply graphics")))
-        apply->SetEnabled(m_selectedDepth != m_currentDepth || m_selectedFullScreen != m_currentFullScreen);
+        apply->SetEnabled(m_selectedDepth != m_currentDepth || m_selectedFullScreen != m_currentFullScreen ||
+                          m_selectedScale != m_currentScale);
 }
 
-void CTitleMode::WriteDisplaySettings(bool fullscreen, int depth) {
+void CTitleMode::WriteDisplaySettings(bool fullscreen, int depth, int scale) {
     GetUserConfig().Set("depth", depth);
     GetUserConfig().Set("fullscreen", Norv::CString::FromBool(fullscreen));
+    GetUserConfig().Set("scale", scale);
 }
 
-void CTitleMode::ApplyDisplay(bool fullscreen, int depth) {
+void CTitleMode::ApplyDisplay(bool fullscreen, int depth, int scale) {
     CGame* game = GetGame();
     if (!game) return;
-    game->RequestDisplayChange(fullscreen, depth);
+    game->RequestDisplayChange(fullscreen, depth, scale);
     game->RequestCursor(false);
     m_displayChangeAsked = true;
 }
@@ -633,7 +683,8 @@ void CTitleMode::AcceptDisplay() {
     CancelDisplayDeadline();
     m_currentDepth = m_selectedDepth;
     m_currentFullScreen = m_selectedFullScreen;
-    WriteDisplaySettings(m_currentFullScreen, m_currentDepth);
+    m_currentScale = m_selectedScale;
+    WriteDisplaySettings(m_currentFullScreen, m_currentDepth, m_currentScale);
     if (GetStartupConfig().GetBool("testdisplay")) {
         if (CGame* game = GetGame()) game->Quit(1);
         return;
@@ -645,12 +696,13 @@ void CTitleMode::RejectDisplay() {
     CancelDisplayDeadline();
     m_selectedDepth = m_currentDepth;
     m_selectedFullScreen = m_currentFullScreen;
+    m_selectedScale = m_currentScale;
     if (GetStartupConfig().GetBool("testdisplay")) {
         if (CGame* game = GetGame()) game->Quit(-1);
         return;
     }
-    ApplyDisplay(m_currentFullScreen, m_currentDepth);
-    WriteDisplaySettings(m_currentFullScreen, m_currentDepth);
+    ApplyDisplay(m_currentFullScreen, m_currentDepth, m_currentScale);
+    WriteDisplaySettings(m_currentFullScreen, m_currentDepth, m_currentScale);
     PopPage();
 }
 
@@ -723,6 +775,8 @@ void CTitleMode::Burst() {
     }
     m_bobs->NextFormation();
 }
+
+bool CTitleMode::StepPointer(int dx, int dy, int& x, int& y) { return m_buttons.StepFrom(dx, dy, x, y); }
 
 bool CTitleMode::Tick(double time) {
     if (m_leaving) return false;

@@ -55,8 +55,12 @@ public:
         kDisplayOptions = 7, kSoundOptions = 8, kGameOptions = 9, kColourQuality = 10, kFullScreen = 11,
         kApplyDisplay = 12, kTutorial = 13, kPlayNormal = 14, kMiniGames = 15, kPlayKid = 16, kMiniGame = 17,
         kDisplayAccepted = 18, kDisplayRejected = 19, kNormalTable = 20, kKidTable = 21, kKey = 22,
-        kNameDone = 23, kSpeed = 24,
+        kNameDone = 23, kSpeed = 24, kWindowScale = 25, kFrameRate = 26,
     };
+    // The window factors the display page cycles through (0: the largest that fits).
+    static constexpr int kLargestScaleChoice = 4;
+    // The frame caps it offers, in the order it cycles them (0: none).
+    static constexpr int kFrameCaps[] = {60, 120, 0};
     // The display test waits this long (real time) for an answer before it restores.
     static constexpr double kDisplayTestSeconds = 15.0;
     // The credits come after this long without the pointer moving.
@@ -78,6 +82,10 @@ public:
     void Draw(Norv::CImage& image) override;
     bool QuitRequest() override;
     uint32_t OnMessage(Norv::CMessage& message) override;
+    // Keyboard and gamepad play: from button to button.
+    bool StepPointer(int dx, int dy, int& x, int& y) override;
+    // A name being entered takes the letters (W, A, S, D among them) as text.
+    bool TakesTypedText() const override { return GetPage() == kPageNameEntry; }
 
     // ---- what the pages show (for tests and tools)
     EOptionsMode GetPage() const { return m_pages.empty() ? kPageMain : m_pages.back(); }
@@ -94,6 +102,8 @@ public:
     bool GetSelectedFullScreen() const { return m_selectedFullScreen; }
     int GetCurrentDepth() const { return m_currentDepth; }
     bool GetCurrentFullScreen() const { return m_currentFullScreen; }
+    int GetSelectedScale() const { return m_selectedScale; }
+    int GetCurrentScale() const { return m_currentScale; }
     CEntityManager& GetEntities() { return m_entities; }
     C3DBobsEntity* GetBobs() { return m_bobs; }
     float GetDim() const { return m_dim; }
@@ -104,6 +114,12 @@ public:
     static int ShownSpeed();
     // "Low (256 colours)", "Medium (65536 colours)" or "High (16.7 million colours)".
     static const char* DepthName(int depth);
+    // "Largest that fits" for 0, else the factor and the window's size.
+    static Norv::CString ScaleName(int scale);
+    // "60 a second", "120 a second" or "Uncapped" (any other figure as it is).
+    static Norv::CString FrameCapName(int framesPerSecond);
+    // The stored "maxfps" (the game's default when missing or not a figure).
+    static int StoredFrameCap();
     // Title case: the first character and every one after a blank upper case, the rest
     // lower case.
     static Norv::CString TitleCase(std::string_view text);
@@ -136,8 +152,8 @@ private:
     // Display settings.
     void ReadDisplaySettings();
     void UpdateDisplayPage();
-    void ApplyDisplay(bool fullscreen, int depth);
-    void WriteDisplaySettings(bool fullscreen, int depth);
+    void ApplyDisplay(bool fullscreen, int depth, int scale);
+    void WriteDisplaySettings(bool fullscreen, int depth, int scale);
     void AcceptDisplay();
     void RejectDisplay();
     void StartDisplayDeadline();
@@ -176,6 +192,7 @@ private:
 
     int m_currentDepth = 32, m_selectedDepth = 32;
     bool m_currentFullScreen = false, m_selectedFullScreen = false;
+    int m_currentScale = 0, m_selectedScale = 0;
     bool m_deadlineSet = false;
     bool m_displayChangeAsked = false;
 

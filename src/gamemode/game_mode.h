@@ -144,6 +144,9 @@ public:
     void Redraw(Norv::CImage& image) override;
     bool QuitRequest() override;
     uint32_t OnMessage(Norv::CMessage& message) override;
+    // Keyboard and gamepad play: the pointer goes cell by cell, to the middle of the next
+    // cell of the grid (held at its edges).
+    bool StepPointer(int dx, int dy, int& x, int& y) override;
 
     // The frame's drawing and the once-per-frame judgement of a lost life, on any canvas
     // (a headless run draws on one that discards).

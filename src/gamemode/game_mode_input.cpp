@@ -86,6 +86,14 @@ void CGameMode::SampleInput() {
         m_record.Add(SDemoRecord{m_sample.action, static_cast<uint16_t>(m_sample.x), static_cast<uint16_t>(m_sample.y)});
 }
 
+bool CGameMode::StepPointer(int dx, int dy, int& x, int& y) {
+    const int column = std::clamp(std::clamp(x, 0, CGame::kScreenWidth - 1) / kCellSize + dx, 0, kGridWidth - 1);
+    const int row = std::clamp(std::clamp(y, 0, CGame::kScreenHeight - 1) / kCellSize + dy, 0, kGridHeight - 1);
+    x = column * kCellSize + kCellSize / 2;
+    y = row * kCellSize + kCellSize / 2;
+    return true;
+}
+
 void CGameMode::HandleAction() {
     const int cx = m_sample.x / kCellSize, cy = m_sample.y / kCellSize;
     const bool overButton = IsOverTutorialButton();

@@ -1,9 +1,10 @@
 #pragma once
 // CDisplay: the window or full-screen video mode, the surfaces frames are drawn into and
-// the installed screen transition. The game always runs at 640 x 480 and draws 32-bit
-// frames. When the screen is not a plain 32-bit surface, or is a double-buffered hardware
+// the installed screen transition. The game always draws 32-bit 640 x 480 frames. When
+// the screen is not a plain 32-bit surface of that size, or is a double-buffered hardware
 // surface, frames go into two 32-bit system-memory back buffers and Present converts them
-// to the screen; otherwise frames are drawn straight into the screen.
+// to the screen, enlarging them by the layout's whole factor (SDisplayLayout) where the
+// window or screen is bigger; otherwise frames are drawn straight into the screen.
 
 #include <SDL/SDL.h>
 
@@ -11,6 +12,7 @@
 
 #include "foundation/image.h"
 #include "foundation/lock.h"
+#include "graphics/display_layout.h"
 #include "graphics/display_surface.h"
 #include "graphics/screen_transition.h"
 
@@ -29,6 +31,13 @@ public:
     virtual SDL_Surface* CreateBackBuffer(int width, int height) {
         return SDL_CreateRGBSurface(0, width, height, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     }
+    // The desktop's size before the game sets a mode; 0 x 0 when the host cannot tell (a
+    // headless driver).
+    virtual void GetDesktopSize(int& width, int& height) {
+        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        width = info ? info->current_w : 0;
+        height = info ? info->current_h : 0;
+    }
 };
 
 class CDisplay {
@@ -42,11 +51,20 @@ public:
     CDisplay(const CDisplay&) = delete;
     CDisplay& operator=(const CDisplay&) = delete;
 
-    // Sets the video mode; a window is always 32 bits deep. False when the host refuses
+    // Sets the video mode; a window is always 32 bits deep. width x height is the picture
+    // the game draws; the window is that times the scale factor (SetScaleKey) and full
+    // screen takes the desktop's size (see SDisplayLayout). False when the host refuses
     // the mode (the display then has no surfaces) or the new screen cannot be locked.
     // When the back buffers the screen needs cannot be made, frames are drawn straight
     // into the screen (and so on the main thread) rather than not at all.
     bool SetDisplay(bool fullScreen, int width, int height, int depth, bool softwareBackBuffer);
+
+    // The window's factor for the next SetDisplay: 0 the largest that fits the desktop,
+    // else that factor (held to what fits).
+    void SetScaleKey(int key) { m_scaleKey = key; }
+    int GetScaleKey() const { return m_scaleKey; }
+    // Where the picture lands on the screen now.
+    const SDisplayLayout& GetLayout() const { return m_layout; }
 
     // The surface the next frame is drawn into.
     CDisplaySurface& GetDrawTarget();
@@ -88,10 +106,19 @@ private:
     void RenderTransition(const Norv::CImage& source, Norv::CImage& target);
     void EnsureTransitionImage();
     void EndTransition();
+    // Puts a whole picture onto the screen through the layout: enlarged, at its place,
+    // with black borders around it. The caller holds the lock.
+    void PresentScaled(const Norv::CImage& picture);
 
     CVideoDevice* m_device;
     bool m_fullScreen = false;
-    int m_width = 0, m_height = 0;
+    int m_width = 0, m_height = 0;  // the picture's size (the screen's when one to one)
+    int m_scaleKey = 0;
+    SDisplayLayout m_layout;
+    bool m_desktopKnown = false;
+    int m_desktopWidth = 0, m_desktopHeight = 0;
+    // The enlarged picture on its way to a screen that is not 32 bits deep.
+    std::unique_ptr<Norv::CImage> m_scaledImage;
     int m_bitsPerPixel = 0;
     bool m_softwareBackBuffer = false;
     bool m_doubleBuffered = false;

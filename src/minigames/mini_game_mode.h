@@ -47,6 +47,9 @@ public:
 
     CEntityManager& GetEntities() { return m_scene.Entities(); }
     CButtonGroup& GetButtons() { return m_buttons; }
+    // Keyboard and gamepad play: from button to button (the lamps are buttons); the games
+    // whose play is not on buttons step their own way.
+    bool StepPointer(int dx, int dy, int& x, int& y) override { return m_buttons.StepFrom(dx, dy, x, y); }
     // The green button along the bottom, or nullptr when there is none.
     CTextButton* GetBottomButton();
     // The background picture every mini game stands on ("minigames/back.png"), loaded once.

@@ -119,6 +119,12 @@ void CMiniGameSkeetShootMode::Start() {
     StartScene(kCaption);
 }
 
+bool CMiniGameSkeetShootMode::StepPointer(int dx, int dy, int& x, int& y) {
+    x = std::clamp(x + dx * kAimStep, 0, CGame::kScreenWidth - 1);
+    y = std::clamp(y + dy * kAimStep, 0, CGame::kScreenHeight - 1);
+    return true;
+}
+
 bool CMiniGameSkeetShootMode::Tick(double time) {
     if (m_ended) return false;
     m_time = time;

@@ -57,6 +57,9 @@ public:
     void Draw(Norv::CImage& image) override;
     uint32_t OnMessage(Norv::CMessage& message) override;
     bool QuitRequest() override;
+    // Keyboard and gamepad play: the sights move in steps of kAimStep pixels.
+    bool StepPointer(int dx, int dy, int& x, int& y) override;
+    static constexpr int kAimStep = 24;
 
     int GetScore() const { return m_score; }
     bool IsGameOver() const { return m_gameOver; }

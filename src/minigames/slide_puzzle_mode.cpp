@@ -246,6 +246,27 @@ void CMiniGameSlidePuzzleMode::Start() {
     AddReward(m_ball, kRewardPicture);
 }
 
+bool CMiniGameSlidePuzzleMode::StepPointer(int dx, int dy, int& x, int& y) {
+    constexpr int kSize = CPuzzleEntity::kTileSize, kSide = CSlideBoard::kColumns;
+    auto cellMiddle = [&](int column, int row) {
+        x = kOriginX + column * kSize + kSize / 2;
+        y = kOriginY + row * kSize + kSize / 2;
+    };
+    const bool onBoard = x >= kOriginX && x < kOriginX + kSide * kSize && y >= kOriginY && y < kOriginY + kSide * kSize;
+    if (onBoard) {
+        const int column = (x - kOriginX) / kSize + dx, row = (y - kOriginY) / kSize + dy;
+        if (column >= 0 && column < kSide && row >= 0 && row < kSide) {
+            cellMiddle(column, row);
+            return true;
+        }
+        return m_buttons.StepFrom(dx, dy, x, y);
+    }
+    if (m_buttons.StepFrom(dx, dy, x, y)) return true;
+    // The nearest tile of the board.
+    cellMiddle(std::clamp((x - kOriginX) / kSize, 0, kSide - 1), std::clamp((y - kOriginY) / kSize, 0, kSide - 1));
+    return true;
+}
+
 bool CMiniGameSlidePuzzleMode::Tick(double time) {
     if (IsFinished()) return false;
     TurnReward();

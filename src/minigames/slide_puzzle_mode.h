@@ -122,6 +122,9 @@ public:
     void Draw(Norv::CImage& image) override;
     uint32_t OnMessage(Norv::CMessage& message) override;
     bool QuitRequest() override;
+    // Keyboard and gamepad play: tile by tile on the board; off it, to the buttons, and
+    // back onto the board where no button lies that way.
+    bool StepPointer(int dx, int dy, int& x, int& y) override;
 
     CPuzzleEntity* GetPuzzle() const { return m_puzzle; }
 

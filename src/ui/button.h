@@ -53,6 +53,12 @@ public:
 
     // Whether the screen point lies on the button.
     virtual bool Contains(int x, int y) const;
+    // The rectangle the button takes on the screen (keyboard play steps between buttons
+    // by it); false for a button without one.
+    virtual bool GetBounds(Norv::SRect& bounds) const {
+        (void)bounds;
+        return false;
+    }
     // The left button is held (or released) with the pointer at (x, y) over the button.
     virtual void SetPressed(bool pressed, int x, int y);
     // Sends a CButtonMsg to the target. The receiver may remove this button (and the whole

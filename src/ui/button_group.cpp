@@ -1,6 +1,7 @@
 #include "ui/button_group.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Bounzel {
 
@@ -64,6 +65,84 @@ bool CButtonGroup::SetPressed(int x, int y, bool down) {
         any = true;
     }
     return down && any;
+}
+
+namespace {
+
+// A point on the button to put the pointer on: the middle of its rectangle, or, for a
+// button shaped by its picture, the point of a coarse grid nearest the middle that the
+// button takes.
+bool PointOn(const CButton& button, int& x, int& y) {
+    Norv::SRect r;
+    if (!button.GetBounds(r)) return false;
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    if (button.Contains(cx, cy)) {
+        x = cx;
+        y = cy;
+        return true;
+    }
+    constexpr int kSteps = 8;
+    long best = -1;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j) {
+            const int px = r.left + (r.right - r.left) * i / kSteps, py = r.top + (r.bottom - r.top) * j / kSteps;
+            if (!button.Contains(px, py)) continue;
+            const long d = static_cast<long>(px - cx) * (px - cx) + static_cast<long>(py - cy) * (py - cy);
+            if (best < 0 || d < best) {
+                best = d;
+                x = px;
+                y = py;
+            }
+        }
+    return best >= 0;
+}
+
+}  // namespace
+
+bool CButtonGroup::StepFrom(int dx, int dy, int& x, int& y) {
+    struct SPlace {
+        CButton* button;
+        int x, y;
+    };
+    std::vector<SPlace> places;
+    const SPlace* current = nullptr;
+    for (CButton* button : GetButtons()) {
+        if (!button->IsActive() || !button->IsEnabled()) continue;
+        SPlace place{button, 0, 0};
+        if (PointOn(*button, place.x, place.y)) places.push_back(place);
+    }
+    for (const SPlace& place : places)
+        if (place.button->Contains(x, y)) {
+            current = &place;
+            break;
+        }
+    const int fromX = current ? current->x : x, fromY = current ? current->y : y;
+    const SPlace* best = nullptr;
+    long bestScore = 0;
+    for (const SPlace& place : places) {
+        if (&place == current) continue;
+        const long along = dx ? static_cast<long>(place.x - fromX) * dx : static_cast<long>(place.y - fromY) * dy;
+        const long across = dx ? std::labs(place.y - fromY) : std::labs(place.x - fromX);
+        if (along <= 0) continue;
+        const long score = along + 2 * across;
+        if (!best || score < bestScore) {
+            best = &place;
+            bestScore = score;
+        }
+    }
+    if (!best && !current) {
+        for (const SPlace& place : places) {
+            const long d = std::labs(place.x - x) + std::labs(place.y - y);
+            if (!best || d < bestScore) {
+                best = &place;
+                bestScore = d;
+            }
+        }
+    }
+    if (!best) return false;
+    x = best->x;
+    y = best->y;
+    return true;
 }
 
 bool CButtonGroup::Click(int x, int y) {

@@ -38,6 +38,13 @@ public:
     // click, so the group touches none of them afterwards.
     bool Click(int x, int y);
 
+    // Keyboard and gamepad play: from the point, one step in the direction (dx, dy each
+    // -1, 0 or 1) to the nearest active, enabled button that way (nearer in line counts
+    // for more than nearer across), the point becoming a point on that button. A point
+    // on no button with none that way goes to the nearest button at all, so the first
+    // step always lands on one. False when there is nowhere to go.
+    bool StepFrom(int dx, int dy, int& x, int& y);
+
     int GetLastX() const { return m_lastX; }
     int GetLastY() const { return m_lastY; }
 

@@ -59,6 +59,8 @@ void CMenuMode::Start() {
     m_scene.AddPointer();
 }
 
+bool CMenuMode::StepPointer(int dx, int dy, int& x, int& y) { return m_buttons.StepFrom(dx, dy, x, y); }
+
 bool CMenuMode::Tick(double time) {
     if (const CGame* game = GetGame()) {
         const int x = game->GetMouseX(), y = game->GetMouseY();

@@ -78,6 +78,9 @@ public:
     void Redraw(Norv::CImage& image) override;
     // Escape closes the menu.
     bool QuitRequest() override;
+    // Keyboard and gamepad play: from button to button.
+    bool StepPointer(int dx, int dy, int& x, int& y) override;
+
     // A button of this menu was clicked and no callback target is set.
     virtual void OnButton(CButton& button) { (void)button; }
 

@@ -28,6 +28,12 @@ bool CSliderButton::Contains(int x, int y) const {
     return x >= m_x - kReach && x <= m_x + GetScaleWidth() + kReach && y >= m_y - kReach && y <= m_y + height + kReach;
 }
 
+bool CSliderButton::GetBounds(Norv::SRect& bounds) const {
+    const int height = m_scale.sprite ? m_scale.sprite->GetHeight() : 0;
+    bounds = Norv::SRect(m_x, m_y, m_x + GetScaleWidth(), m_y + height);
+    return true;
+}
+
 void CSliderButton::SetPressed(bool pressed, int x, int y) {
     CButton::SetPressed(pressed, x, y);
     m_pressX = x;

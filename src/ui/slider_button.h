@@ -35,6 +35,7 @@ public:
     // Draws, and while pressed follows the pointer (sending the message when it moves).
     void Draw(ICanvas& canvas) override;
     bool Contains(int x, int y) const override;
+    bool GetBounds(Norv::SRect& bounds) const override;
     void SetPressed(bool pressed, int x, int y) override;
     // A click means nothing to a slider: dragging is what it reports.
     void Fire() override {}

@@ -31,6 +31,13 @@ bool CSpriteButton::Contains(int x, int y) const {
     return !m_maskHitTest || m_view.sprite->AlphaAt(x - m_x, y - m_y, 0.0) > kMaskThreshold;
 }
 
+bool CSpriteButton::GetBounds(Norv::SRect& bounds) const {
+    if (!m_view.sprite) return false;
+    bounds = Norv::SRect(m_rect.left - m_hitMargin, m_rect.top - m_hitMargin, m_rect.right + m_hitMargin,
+                         m_rect.bottom + m_hitMargin);
+    return !bounds.IsEmpty();
+}
+
 void CSpriteButton::DrawPicture(ICanvas& canvas, int glowBase, int disabledAlpha, int disabledDy) {
     CSpriteView view = m_view;
     view.colour = 0x00FFFFFF;

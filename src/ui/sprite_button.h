@@ -38,6 +38,7 @@ public:
 
     void Draw(ICanvas& canvas) override;
     bool Contains(int x, int y) const override;
+    bool GetBounds(Norv::SRect& bounds) const override;
 
 protected:
     // Draws the picture as an enabled button (the glow's alpha is base + 40 sin(10 t))

@@ -54,6 +54,10 @@ public:
     void Update(double time) override;
     void Draw(ICanvas& canvas) override;
     bool Contains(int x, int y) const override;
+    bool GetBounds(Norv::SRect& bounds) const override {
+        bounds = m_rect;
+        return !m_rect.IsEmpty();
+    }
     Norv::CString GetCaption() const override { return m_text; }
 
 private:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -164,4 +165,43 @@ TEST(Kernels, Pack16FastEqualsPlainForEveryLayout) {
                                                     c.height, kLayouts[c.variant]);
     };
     check.Check();
+}
+
+// Enlarging writes width * factor x height * factor pixels into a destination whose pitch
+// may be wider, so it has a check of its own: every factor, odd widths and pitches, a
+// guard around the block. The plain routine must give each pixel its square and touch
+// nothing else; the SSE2 one must leave exactly the same bytes.
+TEST(Kernels, ScaleBlockFastEqualsPlainAndReplicatesEveryPixel) {
+    std::mt19937 random(18);
+    for (int factor = 1; factor <= 6; ++factor)
+        for (int width = 0; width <= 21; ++width)
+            for (int height : {1, 2, 5})
+                for (int sourcePadding : {0, 3})
+                    for (int destinationPadding : {0, 1, 5}) {
+                        const int sourcePitch = width + sourcePadding;
+                        const int destinationPitch = std::max(1, width * factor + destinationPadding);
+                        const int skew = (width + factor) % 4;  // misaligns the destination
+                        std::vector<uint32_t> source(static_cast<size_t>(sourcePitch * height + 1));
+                        for (uint32_t& p : source) p = random();
+                        const size_t size = static_cast<size_t>(skew + destinationPitch * height * factor + 8);
+                        std::vector<uint32_t> plain(size);
+                        for (uint32_t& p : plain) p = random();
+                        std::vector<uint32_t> fast = plain, before = plain;
+                        ScaleBlockPlain(source.data(), sourcePitch, plain.data() + skew, destinationPitch, width, height,
+                                        factor);
+                        ScaleBlockSSE2(source.data(), sourcePitch, fast.data() + skew, destinationPitch, width, height,
+                                       factor);
+                        ASSERT_EQ(plain, fast) << "factor " << factor << " width " << width << " height " << height
+                                               << " pitches " << sourcePitch << "/" << destinationPitch;
+                        for (size_t i = 0; i < size; ++i) {
+                            const long at = static_cast<long>(i) - skew;
+                            const long row = at >= 0 ? at / destinationPitch : -1;
+                            const long column = at >= 0 ? at % destinationPitch : -1;
+                            const bool inside = at >= 0 && row < height * factor && column < width * factor;
+                            const uint32_t want =
+                                inside ? source[static_cast<size_t>((row / factor) * sourcePitch + column / factor)]
+                                       : before[i];
+                            ASSERT_EQ(plain[i], want) << "factor " << factor << " width " << width << " element " << at;
+                        }
+                    }
 }

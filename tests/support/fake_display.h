@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/display_port.h"
+#include "graphics/display_layout.h"
 #include "foundation/image.h"
 
 namespace BounzelTest {
@@ -96,6 +97,17 @@ public:
         window.push_back("warp " + std::to_string(x) + "," + std::to_string(y));
     }
 
+    // The factor asked for is kept; the pointer is mapped through the layout the test sets.
+    void SetScaleKey(int key) override {
+        NoteThread();
+        scaleKey = key;
+    }
+    void WindowToPicture(int& x, int& y) const override {
+        NoteThread();
+        ++mappings;
+        layout.WindowToPicture(x, y);
+    }
+
     bool IsDoubleBuffered() const override { return doubleBuffered; }
     bool IsSoftwareBackBuffer() const override { return doubleBuffered; }
     Norv::CImage* LockFrontBuffer() override { return LockPicture(DrawIndex() ^ 1); }
@@ -119,6 +131,9 @@ public:
     int transitionsInstalled = 0, transitionFrames = 0, transitionsEnded = 0;
     bool full = false;
     bool doubleBuffered = false;
+    int scaleKey = -1;
+    Bounzel::SDisplayLayout layout;
+    mutable int mappings = 0;
     std::function<void()> onPresent;
     // Calls that came from a thread other than the one that made the display.
     mutable std::atomic<int> callsOffMainThread{0};
