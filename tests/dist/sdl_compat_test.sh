@@ -2,7 +2,9 @@
 # The game on a real X server (Xvfb) twice: on the classic SDL 1.2 it is built against and
 # on the SDL 1.2 compatibility layer over SDL2 that newer distributions ship. Both must
 # open the same window, show the same composed frames (the splash picture with the game's
-# own pointer where the mouse is) and take the same clicks.
+# own pointer where the mouse is) and take the same clicks, at scale 1 and at scale 2,
+# where the window must show the scale-1 frame with every pixel made a 2x2 square (no
+# smoothing filter from the layer) and the pointer must map back to the same picture pixel.
 #   sdl_compat_test.sh <game folder> <folder holding the layer's libSDL-1.2.so.0>
 set -euo pipefail
 game_dir=$1 compat_lib=$2
@@ -46,24 +48,24 @@ ln -s "$game_dir/levels" "$game/levels"
 capture() { import -window "$1" "$2" 2>/dev/null; }
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
-# One run: the window's size, a frame with the pointer at two places, and the frame after
-# a click there (the click ends the splash).
+# One run at a scale: the window's size, a frame with the pointer at two places of the
+# picture, and the frame after a click there (the click ends the splash).
 run() {
-    local name=$1; shift
-    local out=$scratch/$name
+    local name=$1 scale=$2; shift 2
+    local out=$scratch/$name-$scale
     mkdir -p "$out"
     (cd "$scratch" && exec env "$@" HOME="$scratch/home-$name" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-        "$game/bounzel" -delay 600 -disablearchive yes >"$out/stdout" 2>&1) &
+        "$game/bounzel" -delay 600 -disablearchive yes -scale "$scale" >"$out/stdout" 2>&1) &
     local pid=$!
     pids+=($pid)
     local wid
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Bounzel$' | head -n 1) || fail "$name: no window"
     xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p' >"$out/geometry"
     sleep 1
-    xdotool mousemove --window "$wid" 200 150
+    xdotool mousemove --window "$wid" $((200 * scale)) $((150 * scale))
     sleep 0.7
     capture "$wid" "$out/pointer-a.png"
-    xdotool mousemove --window "$wid" 420 300
+    xdotool mousemove --window "$wid" $((420 * scale)) $((300 * scale))
     sleep 0.7
     capture "$wid" "$out/pointer-b.png"
     xdotool click 1
@@ -71,29 +73,39 @@ run() {
     capture "$wid" "$out/clicked.png"
     kill -TERM $pid
     wait $pid || true
-    cp "$game/logs/bounzel.log" "$out/bounzel.log"
 }
 
-run classic
-run compat LD_LIBRARY_PATH="$compat_lib" SDL12COMPAT_DEBUG_LOGGING=0
-
-for name in classic compat; do
-    [ "$(cat "$scratch/$name/geometry")" = "640x480" ] || fail "$name: the window is $(cat "$scratch/$name/geometry")"
-done
 LD_LIBRARY_PATH="$compat_lib" ldd "$game/bounzel" | grep -q "$compat_lib/libSDL-1.2.so.0" ||
     fail "the loader does not pick the compatibility layer from $compat_lib"
-
-# The pointer is drawn where the mouse is, on both.
-for name in classic compat; do
-    d=$scratch/$name
-    convert "$d/pointer-a.png" -crop 24x24+200+150 +repage "$d/a-at-a.png"
-    convert "$d/pointer-b.png" -crop 24x24+200+150 +repage "$d/b-at-a.png"
-    [ "$(differing "$d/a-at-a.png" "$d/b-at-a.png")" -gt 20 ] || fail "$name: no pointer at the mouse"
-    [ "$(differing "$d/pointer-b.png" "$d/clicked.png")" -gt 1000 ] || fail "$name: the click did not end the splash"
+for scale in 1 2; do
+    run classic $scale
+    run compat $scale LD_LIBRARY_PATH="$compat_lib"
 done
-# The same frames on both, pixel for pixel.
-for frame in pointer-a pointer-b; do
-    n=$(differing "$scratch/classic/$frame.png" "$scratch/compat/$frame.png")
-    [ "$n" = 0 ] || fail "$frame: $n pixels differ between the classic library and the compatibility layer"
+
+for scale in 1 2; do
+    for name in classic compat; do
+        d=$scratch/$name-$scale
+        [ "$(cat "$d/geometry")" = "$((640 * scale))x$((480 * scale))" ] ||
+            fail "$name at scale $scale: the window is $(cat "$d/geometry")"
+        # The pointer is drawn where the mouse is, and a click ends the splash.
+        convert "$d/pointer-a.png" -crop $((24 * scale))x$((24 * scale))+$((200 * scale))+$((150 * scale)) +repage "$d/a.png"
+        convert "$d/pointer-b.png" -crop $((24 * scale))x$((24 * scale))+$((200 * scale))+$((150 * scale)) +repage "$d/b.png"
+        [ "$(differing "$d/a.png" "$d/b.png")" -gt 20 ] || fail "$name at scale $scale: no pointer at the mouse"
+        [ "$(differing "$d/pointer-b.png" "$d/clicked.png")" -gt 1000 ] ||
+            fail "$name at scale $scale: the click did not end the splash"
+    done
+    # The same frames on both, pixel for pixel.
+    for frame in pointer-a pointer-b; do
+        n=$(differing "$scratch/classic-$scale/$frame.png" "$scratch/compat-$scale/$frame.png")
+        [ "$n" = 0 ] || fail "$frame at scale $scale: $n pixels differ between the classic library and the layer"
+    done
+done
+# Scale 2 is scale 1 with every pixel doubled, the pointer on the same picture pixel.
+for name in classic compat; do
+    for frame in pointer-a pointer-b; do
+        convert "$scratch/$name-1/$frame.png" -scale 200% "$scratch/$name-1/$frame-doubled.png"
+        n=$(differing "$scratch/$name-1/$frame-doubled.png" "$scratch/$name-2/$frame.png")
+        [ "$n" = 0 ] || fail "$name: $frame at scale 2 differs from scale 1 doubled in $n pixels"
+    done
 done
 echo "classic SDL 1.2 and the compatibility layer show the same window and frames"
