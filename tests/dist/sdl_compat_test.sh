@@ -7,7 +7,7 @@
 # smoothing filter from the layer) and the pointer must map back to the same picture pixel.
 #   sdl_compat_test.sh <game folder> <folder holding the layer's libSDL-1.2.so.0>
 set -euo pipefail
-game_dir=$1 compat_lib=$2
+game_dir=$(cd "$1" && pwd) compat_lib=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bounzel_compat.XXXXXX")
 pids=()
 cleanup() {
@@ -33,7 +33,7 @@ for n in 95 96; do
 done
 [ -n "$display" ] || fail "displays :95 and :96 are both taken"
 export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $display"
 
 # A scratch game folder over the built one: the splash picture, the pointer sprite and
@@ -46,7 +46,8 @@ ln -s "$game_dir/assets" "$game/assets"
 ln -s "$game_dir/levels" "$game/levels"
 
 capture() { import -window "$1" "$2" 2>/dev/null; }
-differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# How many pixels differ, as a whole number (compare prints large counts as 1.2e+06).
+differing() { { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{ printf "%d", $1 }'; }
 
 # One run at a scale: the window's size, a frame with the pointer at two places of the
 # picture, and the frame after a click there (the click ends the splash).
