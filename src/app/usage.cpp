@@ -17,8 +17,7 @@ struct SKeyLine {
     const char* meaning;
 };
 
-// Every key the game reads at start-up. Each can stand in cfg/bounzel.cfg or be given on
-// the command line; the display keys come from the player's user.cfg unless given here.
+// Every key the game reads at start-up, as the usage text lists it.
 constexpr SKeyLine kKeys[] = {
     {"mode", "title|game|credits|minigame", "the first screen (default title; anything else starts the game)"},
     {"pack", "NAME", "the level pack \"-mode game\" plays, from its first level"},
@@ -70,10 +69,14 @@ void WriteUsage(std::ostream& out) {
            "Bounzel " << GameVersion() << ", a puzzle arcade game. A level file plays that level; a demo\n"
            "archive shows its demo. DEBUG keeps the working directory instead of the game's folder.\n"
            "\n"
-           "Start-up keys (each also a line \"KEY= VALUE\" in cfg/bounzel.cfg; a key of two words\n"
-           "is given in quotes, as in -\"multiple logs\" yes):\n";
+           "Start-up keys. Each can also be a line \"KEY= VALUE\" in cfg/bounzel.cfg; fullscreen,\n"
+           "depth, scale and maxfps given here win over the player's own settings.\n";
     for (const auto& line : kKeys) {
-        std::string left = std::string("  -") + line.key + " " + line.value;
+        // A key of two words reaches the game as one argument only in quotes.
+        const std::string key = std::string_view(line.key).find(' ') == std::string_view::npos
+                                    ? std::string(line.key)
+                                    : "\"" + std::string(line.key) + "\"";
+        std::string left = "  -" + key + " " + line.value;
         out << left;
         if (left.size() < 34) out << std::string(34 - left.size(), ' ');
         else out << "\n" << std::string(34, ' ');
