@@ -6,5 +6,7 @@ cd "$(dirname "$0")"
 ./tools/install_packages.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build
-cmake --build build -j"$jobs"
+# Only what the game needs (the executable, its staged folder and the generated assets):
+# the tests and benchmarks are ./test.sh's business.
+cmake --build build -j"$jobs" --target bounzel bounzel_game_folder game_assets
 exec build/game/bounzel "$@"

@@ -1,11 +1,13 @@
 // The game's entry point. The executable links every folder, so this is where the screens
 // a lower folder asks for by kind (app/screens.h) are registered. "-verify" runs the
-// verifier and "-check" the level check instead of the game.
+// verifier and "-check" the level check instead of the game; "-help" and "-version" print
+// and end.
 
 #include <iostream>
 
 #include "app/screens.h"
 #include "app/startup.h"
+#include "app/usage.h"
 #include "editor/editor_mode.h"
 #include "frontend/credits_mode.h"
 #include "frontend/level_select_mode.h"
@@ -54,6 +56,12 @@ void RegisterScreens() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Help and the version need no game folder, log or window.
+    switch (Bounzel::FindInfoRequest(argc, argv)) {
+    case Bounzel::EInfoRequest::kHelp: Bounzel::WriteUsage(std::cout); return 0;
+    case Bounzel::EInfoRequest::kVersion: Bounzel::WriteVersion(std::cout); return 0;
+    case Bounzel::EInfoRequest::kNone: break;
+    }
     if (Bounzel::IsVerifyCommand(argc, argv)) return Bounzel::RunVerifyCommand(argc, argv, std::cout, std::cerr);
     if (Bounzel::IsCheckCommand(argc, argv)) return Bounzel::RunCheckCommand(argc, argv, std::cout, std::cerr);
     RegisterScreens();

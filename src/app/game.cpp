@@ -7,6 +7,7 @@
 
 #include "app/display_port.h"
 #include "app/game_clock.h"
+#include "app/locations.h"
 #include "app/screens.h"
 #include "app/settings.h"
 #include "blitter/renderer.h"
@@ -16,6 +17,7 @@
 #include "foundation/progress_line.h"
 #include "foundation/output_stream.h"
 #include "platform/host_clock.h"
+#include "platform/host_folders.h"
 #include "platform/host_signals.h"
 #include "sound/soundtrack_manager.h"
 #include "timing/time_line.h"
@@ -79,11 +81,17 @@ std::unique_ptr<Norv::CDrive> MountDataDrive(const char* folder, const char* arc
     }
     // The archive: open it, or build it from the folder when it is missing, and mount it.
     // Building the assets takes a while on first start, so a terminal sees the progress.
+    // An installed game builds it into the cache folder instead of beside itself.
     auto drive = std::make_unique<Norv::CArchiveDrive>();
     Norv::CProgressLine progress(Norv::CString::Formatted("Building %s", archive));
-    if (Norv::MountOrBuildArchive(*drive, archive, type, folder, progress.Callback())) return drive;
+    const Norv::CString path = ArchivePathFor(GetWriteLocations(), folder, archive);
+    const bool built = HostPathInfo(path.ToStdString()).kind == EHostPathKind::kMissing;
+    if (Norv::MountOrBuildArchive(*drive, path, type, folder, progress.Callback())) {
+        if (built && path != archive) NoteArchiveSource(path, folder);
+        return drive;
+    }
     Norv::LogLine(Norv::CString::Formatted("Archive '%s' could not be mounted (use -disablearchive yes to read '%s')",
-                                           archive, folder));
+                                           path.GetText(), folder));
     return std::make_unique<CUnmountedDrive>();
 }
 
@@ -795,10 +803,15 @@ Norv::CString CGame::ScreenshotName(const struct tm& localTime, uint32_t ticks) 
 
 Norv::CString CGame::TakeScreenshot() {
     if (!m_display) return Norv::CString();
-    // A drive of its own: the root drive's current folder stays where it was.
-    Norv::CDiskDrive drive("");
-    drive.MakeDir("screenshots");
-    if (!drive.ChangeDir("screenshots")) return Norv::CString();
+    // A drive of its own: the root drive's current folder stays where it was. An
+    // installed game puts them in the player's pictures folder.
+    const Norv::CString folder = GetWriteLocations().screenshots;
+    Norv::CDiskDrive drive(folder.StartsWith("/") ? "/" : "");
+    drive.MakeDir(folder);
+    if (!drive.ChangeDir(folder)) {
+        Norv::LogLine(Norv::CString("Screenshot FAILED: no folder ") + folder.View());
+        return Norv::CString();
+    }
     struct tm local {};
     HostLocalTime(local);
     Norv::CString name = ScreenshotName(local, GetGameClock().GetTicks());
@@ -810,7 +823,7 @@ Norv::CString CGame::TakeScreenshot() {
         ok = file->IsOpen() && image->Save(*file);
     }
     m_display->UnlockShownFrame();
-    Norv::CString path = Norv::CString("screenshots/") + name.View();
+    Norv::CString path = folder + name.View();
     Norv::LogLine(ok ? Norv::CString("Screenshot ") + path.View() : Norv::CString("Screenshot FAILED: ") + path.View());
     return ok ? path : Norv::CString();
 }

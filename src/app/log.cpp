@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "app/locations.h"
 #include "app/settings.h"
+#include "app/usage.h"
 #include "foundation/drive.h"
 #include "foundation/file.h"
 #include "platform/host_clock.h"
@@ -34,8 +36,11 @@ bool OpenLog() {
     const Norv::CConfig& startup = GetStartupConfig();
     Norv::CString name = LogFileName(startup.GetBool("multiple logs"), HostDateText().c_str(),
                                      HostTimeText().c_str());
-    Norv::CDiskDrive here("");
-    here.MakeDir("logs");
+    // An installed game keeps its logs in the player's state folder.
+    const Norv::CString folder = GetWriteLocations().logs;
+    if (folder != "logs/" && name.StartsWith("logs/")) name = folder + name.Mid(5).View();
+    Norv::CDiskDrive here(folder.StartsWith("/") ? "/" : "");
+    here.MakeDir(folder);
     uint32_t mode = startup.GetBool("debug") ? Norv::kModeWriteNewThrough : Norv::kModeWriteNew;
     auto file = std::make_unique<Norv::CDiskFile>(name, mode);
     if (!file->IsOpen()) return false;
@@ -46,7 +51,7 @@ bool OpenLog() {
 
     std::lock_guard<std::recursive_mutex> lock(Norv::LogMutex());
     *g_log << "Log started " << HostDateText() << ", " << HostTimeText();
-    g_log->NewLine() << "Bounzel 1.1 Built " << kBuildStamp;
+    g_log->NewLine() << "Bounzel " << GameVersion() << " Built " << kBuildStamp;
     g_log->NewLine() << "RELEASE build";
     // The empty line after the header comes from the next message, which starts with
     // one of its own.

@@ -9,6 +9,7 @@
 #include "app/display_port.h"
 #include "app/game_clock.h"
 #include "app/game.h"
+#include "app/locations.h"
 #include "app/screens.h"
 #include "app/log.h"
 #include "app/settings.h"
@@ -19,6 +20,7 @@
 #include "foundation/random.h"
 #include "platform/host_folders.h"
 #include "platform/host_signals.h"
+#include "platform/host_video_environment.h"
 #include "sound/sound.h"
 #include "sound/soundtrack_manager.h"
 
@@ -122,10 +124,21 @@ int StartUp(int argc, const char* const* argv) {
     // Options, file names and the DEBUG flag from the command line.
     SCommandLine commandLine = ParseCommandLine(argc, argv);
 
-    // The game's data lies beside the executable, wherever it is started from.
-    // File arguments are named from where the game was started.
+    // The game's data lies beside the executable (or, installed, in the data folder the
+    // install put beside it), wherever it is started from. File arguments are named from
+    // where the game was started. An installed game, or one that may not write in its
+    // folder, writes its log, screenshots and archives to the desktop's folders.
     const std::string startFolder = HostWorkingDirectory();
-    if (!commandLine.stayInFolder) HostChangeDirectory(HostExecutableFolder());
+    bool installed = false;
+    if (!commandLine.stayInFolder) {
+        SGameFolder gameFolder = FindGameFolder();
+        HostChangeDirectory(gameFolder.path);
+        installed = gameFolder.installed;
+    }
+    installed = installed || !HostCanWriteFolder(".");
+    SetWriteLocations(ChooseWriteLocations(
+        installed, installed ? SHostBaseFolders{HostUserStateBase(), HostUserCacheBase(), HostPicturesFolder()}
+                             : SHostBaseFolders{}));
 
     // Whatever way the process ends, the log gets its closing lines.
     static bool closeRegistered = false;
@@ -177,7 +190,9 @@ int StartUp(int argc, const char* const* argv) {
     Norv::CConfig brandStartup;
     brandStartup.ReadFile("brand/startup.cfg");
 
-    // SDL's timer and video; without them the run ends here.
+    // SDL's timer and video; without them the run ends here. The picture is scaled by the
+    // game alone, whichever SDL 1.2 is underneath.
+    HostKeepScalingSharp();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0) {
         Norv::LogLine(Norv::CString("Could not initialize SDL: ") + SDL_GetError());
         return EndEarly(-1);

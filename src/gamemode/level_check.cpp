@@ -5,11 +5,11 @@
 #include <ostream>
 #include <set>
 
+#include "app/locations.h"
 #include "app/startup.h"
 #include "foundation/output_stream.h"
 #include "gamemode/game_resources.h"
 #include "gamemode/verifier.h"
-#include "platform/host_folders.h"
 #include "puzzle/ball.h"
 #include "puzzle/level.h"
 #include "puzzle/simulation.h"
@@ -321,7 +321,7 @@ int RunCheckCommand(int argc, const char* const* argv, std::ostream& out, std::o
         err << "Level '" << path << "' cannot be read\n";
         return 2;
     }
-    auto resources = LoadVerifierResources(HostExecutableFolder());
+    auto resources = LoadVerifierResources(FindGameFolder().path);
     if (!resources) {
         err << "No assets beside the game: the level cannot be loaded as the game would\n";
         return 2;

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/game_clock.h"
+#include "app/locations.h"
 #include "app/startup.h"
 #include "foundation/archive_drive.h"
 #include "foundation/file.h"
@@ -314,7 +315,7 @@ int RunVerifyCommand(int argc, const char* const* argv, std::ostream& out, std::
         return 2;
     }
 
-    auto resources = LoadVerifierResources(HostExecutableFolder());
+    auto resources = LoadVerifierResources(FindGameFolder().path);
     if (!resources) return 2;
     CVerifier verifier(resources);
 

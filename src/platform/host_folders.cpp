@@ -1,7 +1,10 @@
 #include "platform/host_folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,19 +14,74 @@
 
 #include "platform/host_file.h"
 
+extern "C" char** environ;
+
 namespace Bounzel {
 
-std::string HostUserDataBase() {
-    // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return xdg;
+namespace {
+
+std::string HomeFolder() {
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') {
-        std::string base = home;
-        if (base.back() != '/') base += '/';
-        return base + ".local/share";
+    if (!home || home[0] != '/') return std::string();
+    std::string base = home;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
+// An XDG base folder: the variable when it holds an absolute path (a relative one is to
+// be ignored), else the given folder under the home folder.
+std::string XdgBase(const char* variable, const char* underHome) {
+    const char* xdg = std::getenv(variable);
+    if (xdg && xdg[0] == '/') return xdg;
+    std::string home = HomeFolder();
+    if (home.empty()) return home;
+    return (home == "/" ? home : home + "/") + underHome;
+}
+
+// The first line "xdg-user-dir PICTURES" prints, or empty when it cannot be run.
+std::string AskXdgUserDir() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char program[] = "xdg-user-dir", which[] = "PICTURES";
+    char* args[] = {program, which, nullptr};
+    pid_t child = 0;
+    const bool started = posix_spawnp(&child, program, &actions, nullptr, args, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string answer;
+    if (started) {
+        char buffer[1024];
+        ssize_t n;
+        while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) answer.clear();
     }
-    return std::string();
+    close(pipeEnds[0]);
+    size_t end = answer.find('\n');
+    if (end != std::string::npos) answer.resize(end);
+    return answer;
+}
+
+}  // namespace
+
+std::string HostUserDataBase() { return XdgBase("XDG_DATA_HOME", ".local/share"); }
+std::string HostUserStateBase() { return XdgBase("XDG_STATE_HOME", ".local/state"); }
+std::string HostUserCacheBase() { return XdgBase("XDG_CACHE_HOME", ".cache"); }
+
+std::string HostPicturesFolder() {
+    std::string home = HomeFolder();
+    std::string answer = AskXdgUserDir();
+    while (answer.size() > 1 && answer.back() == '/') answer.pop_back();
+    if (!answer.empty() && answer[0] == '/' && answer != home) return answer;
+    if (home.empty()) return home;
+    return (home == "/" ? home : home + "/") + "Pictures";
 }
 
 std::string HostExecutableFolder() {
@@ -85,6 +143,7 @@ SHostPathInfo HostPathInfo(const std::string& path) {
               : S_ISDIR(st.st_mode) ? EHostPathKind::kFolder
                                     : EHostPathKind::kOther;
     if (info.kind == EHostPathKind::kFile && st.st_size > 0) info.size = static_cast<uint64_t>(st.st_size);
+    info.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return info;
 }
 

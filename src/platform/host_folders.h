@@ -14,6 +14,18 @@ namespace Bounzel {
 // else $HOME/.local/share. Empty when neither can be worked out.
 std::string HostUserDataBase();
 
+// Where an installed game keeps its log ($XDG_STATE_HOME, else $HOME/.local/state) and
+// what it can rebuild at will ($XDG_CACHE_HOME, else $HOME/.cache). Only absolute
+// variables count; empty when neither can be worked out.
+std::string HostUserStateBase();
+std::string HostUserCacheBase();
+
+// The player's pictures folder: what "xdg-user-dir PICTURES" answers, unless that is
+// missing, not absolute or just the home folder (the answer for a desktop that never set
+// one up), in which case $HOME/Pictures. Empty without a home folder. It runs a program,
+// so it is asked once per run.
+std::string HostPicturesFolder();
+
 // The folder holding the running executable, without a trailing separator; empty when
 // the host cannot tell.
 std::string HostExecutableFolder();
@@ -30,6 +42,7 @@ enum class EHostPathKind { kMissing, kFile, kFolder, kOther };
 struct SHostPathInfo {
     EHostPathKind kind = EHostPathKind::kMissing;
     uint64_t size = 0;  // bytes, for files
+    int64_t modified = 0;  // last change, nanoseconds since the epoch
 };
 SHostPathInfo HostPathInfo(const std::string& path);
 inline bool HostIsFolder(const std::string& path) { return HostPathInfo(path).kind == EHostPathKind::kFolder; }

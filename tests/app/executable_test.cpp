@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 
 #include "app_test_support.h"
@@ -26,24 +27,31 @@ protected:
         gameFolder = root / "game";
         fs::create_directories(gameFolder);
         fs::copy_file(BOUNZEL_EXECUTABLE, gameFolder / "bounzel");
+        executable = gameFolder / "bounzel";
         dataFolder = root / "xdg" / "Varnhold" / "Bounzel";
     }
     // Runs the game from the given folder (the game folder by default); returns its
     // exit status. A run that hangs is killed after two minutes (and fails its test) rather
     // than left behind.
-    int Run(const std::vector<std::string>& args, const fs::path& from = {}, const std::string& video = "dummy") {
-        std::string command = "cd " + Quote((from.empty() ? root : from).string()) +
-                              " && " + limit + " env SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" +
-                              Quote((root / "xdg").string()) + " " + Quote((gameFolder / "bounzel").string());
+    int Run(const std::vector<std::string>& args, const fs::path& from = {}, const std::string& video = "dummy",
+            std::string* out = nullptr) {
+        std::string command = "cd " + Quote((from.empty() ? root : from).string()) + " && " + limit +
+                              " env SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" +
+                              Quote((root / "xdg").string()) + " " + environment + " " + Quote(executable.string());
         for (const auto& a : args) command += " " + Quote(a);
-        command += " >/dev/null 2>&1";
+        const fs::path printed = root / "stdout.txt";
+        command += " >" + Quote(printed.string()) + " 2>/dev/null";
         int status = std::system(command.c_str());
+        if (out) *out = ReadTextFile(printed);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
     }
     std::string GameLog() { return ReadTextFile(gameFolder / "logs" / "bounzel.log"); }
 
     // What ends a run that does not end by itself.
     std::string limit = "timeout -s KILL 120";
+    // More "NAME=value" words for the run's environment, and the program run.
+    std::string environment;
+    fs::path executable;
 
     BounzelTest::CScratchFolder scratch{"bounzel_run"};
     fs::path root, gameFolder, dataFolder;
@@ -162,4 +170,79 @@ TEST_F(Executable, ATerminationSignalEndsTheRunNormally) {
     EXPECT_NE(log.find("\r\nAsked to quit by a signal: ending the run\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("\r\nExit code: 1\r\n"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(dataFolder / "user.cfg"));
+}
+
+TEST_F(Executable, HelpAndVersionPrintAndEndBeforeAnythingStarts) {
+    // Every key the shipped start-up document sets, and the display keys of the player's
+    // document, have a line in the usage text.
+    Norv::CConfig shipped;
+    ASSERT_TRUE(shipped.ReadFile(BOUNZEL_FIXTURES "/../../data/cfg/bounzel.cfg"));
+    std::vector<std::string> keys = {"fullscreen", "depth", "scale", "maxfps", "recorddemo", "minigame"};
+    for (const auto& [key, value] : shipped.GetKeys()) keys.push_back(key.ToStdString());
+    ASSERT_GT(keys.size(), 12u);
+
+    struct SCase {
+        const char* argument;
+        bool help;
+    };
+    for (const SCase& c : {SCase{"-help", true}, SCase{"--help", true}, SCase{"-version", false},
+                           SCase{"--version", false}}) {
+        std::string out;
+        // A video driver that cannot start: the answer comes before SDL is asked for one.
+        EXPECT_EQ(Run({"-mode", "credits", c.argument}, {}, "no-such-video-driver", &out), 0) << c.argument;
+        if (c.help) {
+            EXPECT_EQ(out.rfind("Usage: bounzel ", 0), 0u) << out;
+            for (const auto& key : keys) {
+                // The key on its own (not the start of a longer one), its values, its meaning.
+                std::regex line("\\n  -\"?" + key + "\"?[ .][ \\S]*\\n? +[a-z0-9]");
+                EXPECT_TRUE(std::regex_search(out, line)) << c.argument << " lacks a line for " << key << "\n" << out;
+            }
+        } else {
+            EXPECT_EQ(out, "Bounzel 1.1\n");
+        }
+        EXPECT_FALSE(fs::exists(gameFolder / "logs")) << c.argument;
+        EXPECT_FALSE(fs::exists(dataFolder)) << c.argument;
+    }
+}
+
+TEST_F(Executable, InstalledLayoutFindsItsDataAndWritesToThePlayersFolders) {
+    // games/bounzel with its data in share/games/bounzel/, as "cmake --install" lays it out.
+    const fs::path prefix = root / "prefix", data = prefix / "share" / "games" / "bounzel";
+    fs::create_directories(prefix / "games");
+    fs::copy_file(BOUNZEL_EXECUTABLE, prefix / "games" / "bounzel");
+    executable = prefix / "games" / "bounzel";
+    WriteTextFile(data / "cfg" / "bounzel.cfg", "pack= installed\n");
+    WriteTextFile(data / "assets" / "system" / "note.txt", "first\n");
+    const fs::path state = root / "state", cache = root / "cache";
+    environment = "XDG_STATE_HOME=" + Quote(state.string()) + " XDG_CACHE_HOME=" + Quote(cache.string());
+    const fs::path logFile = state / "Varnhold" / "Bounzel" / "logs" / "bounzel.log";
+
+    EXPECT_EQ(Run(kShortRun), 1);
+    std::string log = ReadTextFile(logFile);
+    EXPECT_NE(log.find("\r\npack= installed\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\nExit code: 1\r\n"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(data / "logs"));
+    EXPECT_FALSE(fs::exists(data / "assets.bz"));
+    // The assets were packed into the cache, with a note of what they were packed from.
+    const fs::path archive = cache / "Varnhold" / "Bounzel" / "assets.bz";
+    ASSERT_TRUE(fs::exists(archive)) << log;
+    EXPECT_TRUE(fs::exists(archive.string() + ".source"));
+
+    // An unchanged install keeps the archive; an update of the installed assets builds it
+    // again.
+    const auto old = fs::last_write_time(archive) - std::chrono::hours(24);
+    fs::last_write_time(archive, old);
+    EXPECT_EQ(Run(kShortRun), 1);
+    EXPECT_EQ(fs::last_write_time(archive), old);
+    WriteTextFile(data / "assets" / "system" / "note.txt", "second\n");
+    EXPECT_EQ(Run(kShortRun), 1);
+    EXPECT_NE(fs::last_write_time(archive), old);
+    log = ReadTextFile(logFile);
+    EXPECT_NE(log.find("building it again"), std::string::npos) << log;
+
+    // A prebuilt archive shipped beside the data is used as it is.
+    fs::rename(archive, data / "assets.bz");
+    fs::remove(archive.string() + ".source");
+    EXPECT_EQ(Run(kShortRun), 1);
+    EXPECT_FALSE(fs::exists(archive));
 }

@@ -7,6 +7,7 @@
 
 #include "../app/app_test_support.h"
 #include "app/display_adapter.h"
+#include "app/locations.h"
 #include "graphics/display.h"
 #include "graphics_test_support.h"
 
@@ -176,6 +177,21 @@ TEST_F(GameDisplay, ScreenshotSavesTheFrameShownAsABmpFile) {
         game.reset();
         fs::remove_all(root / "screenshots");
     }
+    // An installed game saves them in the player's pictures folder, made when missing.
+    Bounzel::SWriteLocations installed;
+    installed.installed = true;
+    installed.screenshots = (root / "Pictures" / "Bounzel").string() + "/";
+    Bounzel::SetWriteLocations(installed);
+    MakeGame(false);
+    CCountingMode mode(0xFF204080, quitHook);
+    game->SetMode(&mode);
+    RunFrames(3);
+    Norv::CString path = game->TakeScreenshot();
+    Bounzel::SetWriteLocations(Bounzel::SWriteLocations{});
+    EXPECT_TRUE(path.StartsWith(installed.screenshots + "bzscreenshot ")) << path.GetText() << LogText();
+    EXPECT_TRUE(fs::exists(path.ToStdString()));
+    EXPECT_FALSE(fs::exists(root / "screenshots"));
+    game.reset();
 }
 
 TEST(ScreenshotName, DateTimeAndTicksWithoutSlashesOrColons) {

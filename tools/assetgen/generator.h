@@ -36,6 +36,13 @@ struct SBackgroundStyle {
 };
 CFloatImage MakeBackground(const SBackgroundStyle& style, int width = 640, int height = 480);
 
+// The desktop icon: the same picture as scalable SVG text and as a square PNG of any
+// size. GenerateIcons writes scalable/apps/bounzel.svg and <n>x<n>/apps/bounzel.png for
+// 48, 128 and 256 under the output's root, as the hicolor icon theme lays them out.
+std::string MakeIconSvg();
+CImage8 MakeIcon(int size);
+bool GenerateIcons(COutput& out);
+
 // A level pack's picture on the level select screen (300x150).
 CImage8 MakePackSplash(const std::string& title, float hue, uint32_t seed);
 

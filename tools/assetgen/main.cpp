@@ -3,6 +3,9 @@
 //   assetgen --out DIR [--quiet]           the tree: DIR/assets/... and DIR/brand/...
 //   assetgen --sheet FILE.png               a contact sheet of every sprite frame
 //   assetgen --preview FILE.png             mock-ups of the title screen and of a level
+//   assetgen --icons DIR                    the desktop icon as the hicolor theme holds it:
+//                                           DIR/scalable/apps/bounzel.svg, DIR/<n>x<n>/apps/
+//                                           bounzel.png (48, 128, 256)
 //   assetgen --pack-background FILE.png [--hue H] [--accent H] [--seed N] [--pattern P]
 //   assetgen --pack-splash DIR.sprite --title TEXT [--hue H] [--seed N]
 //   assetgen --pack-music FILE.mp3 [--seed N] [--tempo BPM] [--root NOTE] [--major]
@@ -25,6 +28,7 @@ static void Usage() {
                  "usage: assetgen --out DIR [--quiet]\n"
                  "       assetgen --sheet FILE.png\n"
                  "       assetgen --preview FILE.png\n"
+                 "       assetgen --icons DIR\n"
                  "       assetgen --pack-background FILE.png [--hue H] [--accent H] [--seed N] [--pattern 0-3]\n"
                  "       assetgen --pack-splash DIR.sprite --title TEXT [--hue H] [--seed N]\n"
                  "       assetgen --pack-music FILE.mp3 [--seed N] [--tempo BPM] [--root MIDI] [--major]\n"
@@ -67,6 +71,10 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::remove_all(tmp, ec);
         return ok ? 0 : 1;
+    }
+    if (opt.count("icons")) {
+        COutput out(opt["icons"], quiet);
+        return GenerateIcons(out) ? 0 : 1;
     }
     if (opt.count("pack-background")) {
         SBackgroundStyle s;
