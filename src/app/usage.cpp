@@ -22,6 +22,7 @@ constexpr SKeyLine kKeys[] = {
     {"mode", "title|game|credits|minigame", "the first screen (default title; anything else starts the game)"},
     {"pack", "NAME", "the level pack \"-mode game\" plays, from its first level"},
     {"minigame", "1|2|3", "with \"-mode minigame\": skeet shoot, slide puzzle or lamp puzzle; the run ends with it"},
+    {"edit", "FILE.bzlevel", "open the level editor on that file (a new level when there is none)"},
     {"test", "yes|no", "start in the game at once, with the game's test behaviour"},
     {"testdisplay", "yes|no", "open the title on its display test page instead of the splash"},
     {"delay", "SECONDS", "how long the splash picture stays"},
@@ -62,7 +63,7 @@ void WriteVersion(std::ostream& out) { out << "Bounzel " << GameVersion() << "\n
 void WriteUsage(std::ostream& out) {
     out << "Usage: bounzel [-KEY VALUE]... [DEBUG] [LEVEL.bzlevel | DEMO.bzdemo]\n"
            "       bounzel -verify LEVEL.bzlevel -demo DEMO.bzdemo [-kid yes] [-ticks T] [-trace yes]\n"
-           "       bounzel -verify PACKFOLDER\n"
+           "       bounzel -verify DEMO.bzdemo | PACKFOLDER\n"
            "       bounzel -check LEVEL.bzlevel [-kid yes] [-ticks T]\n"
            "       bounzel -help | -version\n"
            "\n"
@@ -84,7 +85,8 @@ void WriteUsage(std::ostream& out) {
     }
     out << "\n"
            "-verify plays levels with their demos headless and reports how each ended; -check\n"
-           "plays a level without input and reports problems. -help and -version print this\n"
+           "plays a level without input, reports problems and checks the proof beside it\n"
+           "(LEVEL.bzdemo, made by the editor's test play). -help and -version print this\n"
            "text or the version and end.\n";
 }
 

@@ -177,7 +177,7 @@ TEST_F(Executable, HelpAndVersionPrintAndEndBeforeAnythingStarts) {
     // document, have a line in the usage text.
     Norv::CConfig shipped;
     ASSERT_TRUE(shipped.ReadFile(BOUNZEL_FIXTURES "/../../data/cfg/bounzel.cfg"));
-    std::vector<std::string> keys = {"fullscreen", "depth", "scale", "maxfps", "recorddemo", "minigame"};
+    std::vector<std::string> keys = {"fullscreen", "depth", "scale", "maxfps", "recorddemo", "minigame", "edit"};
     for (const auto& [key, value] : shipped.GetKeys()) keys.push_back(key.ToStdString());
     ASSERT_GT(keys.size(), 12u);
 
