@@ -7,6 +7,7 @@
 // start-up (game/main.cpp). A kind with no maker gives nullptr and the caller falls back.
 
 #include <functional>
+#include <vector>
 
 #include "foundation/string.h"
 
@@ -44,6 +45,8 @@ struct SScreenRequest {
     // The game mode at start-up: the first file argument (a ".bzlevel" to play, a
     // ".bzdemo" archive to show) and the pack to play when there is none.
     Norv::CString file;
+    // Demo archives among the later file arguments: with a first one, shown in turn.
+    std::vector<Norv::CString> moreDemos;
     Norv::CString pack;
 };
 

@@ -15,6 +15,7 @@
 //   levelproof show LEVEL PLAN --assets DIR [--kid] [--every N]   (the board every N ticks)
 //   levelproof picture LEVEL PLAN OUT.bmp --assets DIR [--ticks T] [--background PNG]
 //   levelproof convert PICTURE OUT.bzlevel                          (picture.h)
+//   levelproof archive LEVEL DEMO OUT.bzdemo      (a level and its proof as one demo archive)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -349,6 +350,22 @@ int Picture(const std::vector<std::string>& args, const std::string& assetsDir, 
     sim.GetLevel().GetBalls().Draw(canvas);
     Norv::CDiskFile out(Norv::CString(args[2].c_str()), Norv::kModeWriteNew);
     if (!frame.Save(out)) Fail("cannot write " + args[2]);
+    return 0;
+}
+
+// A level and a plain demo stream made into the archive the game shows ("bounzel
+// OUT.bzdemo"), so a proof can be watched as the player would see it.
+int Archive(const std::vector<std::string>& args) {
+    if (args.size() != 3) Fail("archive needs LEVEL, DEMO and OUT");
+    const std::string level = ReadText(args[0]);
+    CDemo demo;
+    Norv::CString archived;
+    bool hasLevel = false;
+    if (!ReadAnyDemo(std::make_unique<Norv::CDiskFile>(Norv::CString(args[1].c_str()), Norv::kModeRead), demo, archived,
+                     hasLevel))
+        Fail("cannot read the demo " + args[1]);
+    Norv::CDiskFile file(Norv::CString(args[2].c_str()), Norv::kModeWriteNew);
+    if (!WriteDemoArchive(file, hasLevel ? std::string(archived.View()) : level, demo)) Fail("cannot write " + args[2]);
     return 0;
 }
 
@@ -731,10 +748,11 @@ int main(int argc, char** argv) {
         else
             args.push_back(a);
     }
-    if (args.empty()) Fail("usage: levelproof prove|play|solve|report|show|picture|convert ... (see the README)");
+    if (args.empty()) Fail("usage: levelproof prove|play|solve|report|show|picture|convert|archive ... (see the README)");
     const std::string command = args[0];
     args.erase(args.begin());
     if (command == "convert") return Convert(args);
+    if (command == "archive") return Archive(args);
     if (assets.empty()) Fail(command + " needs --assets DIR (the generated assets, build/game/assets)");
     // The log goes to standard error, so a level's own complaints show.
     static CStdErrLog log;
