@@ -255,17 +255,24 @@ int Prove(const std::vector<std::string>& args, const std::string& assetsDir, bo
     return status;
 }
 
-int PlayFile(const std::vector<std::string>& args, const std::string& assetsDir, bool kid) {
-    if (args.size() != 2) Fail("play needs LEVEL and DEMO");
-    const std::string level = ReadText(args[0]);
-    auto assets = LoadAssets(assetsDir);
+// Reads a demo file, a plain stream or an archive; an archive's own level replaces level.
+CDemo ReadDemoFile(const std::string& path, std::string& level) {
     CDemo demo;
     Norv::CString archived;
     bool hasLevel = false;
-    if (!ReadAnyDemo(std::make_unique<Norv::CDiskFile>(Norv::CString(args[1].c_str()), Norv::kModeRead), demo, archived,
+    if (!ReadAnyDemo(std::make_unique<Norv::CDiskFile>(Norv::CString(path.c_str()), Norv::kModeRead), demo, archived,
                      hasLevel))
-        Fail("cannot read the demo " + args[1]);
-    const SOutcome o = Play(*assets, hasLevel ? std::string(archived.View()) : level, kid, demo, kIdleTicks);
+        Fail("cannot read the demo " + path);
+    if (hasLevel) level = std::string(archived.View());
+    return demo;
+}
+
+int PlayFile(const std::vector<std::string>& args, const std::string& assetsDir, bool kid) {
+    if (args.size() != 2) Fail("play needs LEVEL and DEMO");
+    std::string level = ReadText(args[0]);
+    auto assets = LoadAssets(assetsDir);
+    const CDemo demo = ReadDemoFile(args[1], level);
+    const SOutcome o = Play(*assets, level, kid, demo, kIdleTicks);
     std::printf("%s\n", Describe(o).c_str());
     return o.end == SOutcome::kComplete ? 0 : 1;
 }
@@ -357,15 +364,10 @@ int Picture(const std::vector<std::string>& args, const std::string& assetsDir, 
 // OUT.bzdemo"), so a proof can be watched as the player would see it.
 int Archive(const std::vector<std::string>& args) {
     if (args.size() != 3) Fail("archive needs LEVEL, DEMO and OUT");
-    const std::string level = ReadText(args[0]);
-    CDemo demo;
-    Norv::CString archived;
-    bool hasLevel = false;
-    if (!ReadAnyDemo(std::make_unique<Norv::CDiskFile>(Norv::CString(args[1].c_str()), Norv::kModeRead), demo, archived,
-                     hasLevel))
-        Fail("cannot read the demo " + args[1]);
+    std::string level = ReadText(args[0]);
+    const CDemo demo = ReadDemoFile(args[1], level);
     Norv::CDiskFile file(Norv::CString(args[2].c_str()), Norv::kModeWriteNew);
-    if (!WriteDemoArchive(file, hasLevel ? std::string(archived.View()) : level, demo)) Fail("cannot write " + args[2]);
+    if (!WriteDemoArchive(file, level, demo)) Fail("cannot write " + args[2]);
     return 0;
 }
 
