@@ -9,11 +9,16 @@
 #include <string_view>
 
 #include "puzzle/simulation.h"
+#include "puzzle/standard_sprites.h"
 
 using namespace Bounzel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CSimulation sim;
+    // The standard sprites never change: made once, they leave each input's time to the
+    // reader. The simulation itself is fresh for every input.
+    static const auto tiles = MakeStandardTiles();
+    static const auto sprites = MakeStandardGameSprites();
+    CSimulation sim(*tiles, *sprites);
     sim.SetRecordSounds(false);
     sim.SetKidMode(size > 1 && (data[1] & 1));
     if (sim.LoadLevel(std::string_view(reinterpret_cast<const char*>(data), size))) sim.Run(1);
