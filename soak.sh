@@ -41,8 +41,11 @@ echo "soak: ${#shows[@]} proof demos, $minutes minutes"
 
 rss() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$1/status" 2>/dev/null; }
 
+# AddressSanitizer keeps freed memory aside (256 MB by default) to catch late uses; that
+# store filling up would read as growth, so it is kept small enough to fill in the first
+# minute.
 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/xdg" \
-    ASAN_OPTIONS="detect_leaks=1:log_path=$work/sanitizer/report" UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/sanitizer/report" \
+    ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16:log_path=$work/sanitizer/report" UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/sanitizer/report" \
     "$work/game/bounzel" "${shows[@]}" >"$work/stdout" 2>&1 &
 game=$!
 
