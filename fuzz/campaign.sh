@@ -76,7 +76,8 @@ for name in "${names[@]}"; do
     done
     [ "$crashes" -eq 0 ] || failed=1
     # Only inputs that add coverage to the corpus join it, each under its content hash.
-    "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 "fuzz/corpus/$corpus" "$fresh" \
+    "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$artifacts/merge-" \
+        "fuzz/corpus/$corpus" "$fresh" \
         >"$work/$name.merge" 2>&1 || echo "merge for $name failed (see below)" >&2
     after=$(ls "fuzz/corpus/$corpus" | wc -l)
     rate=$((executions / (elapsed > 0 ? elapsed : 1)))
