@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one harness for a few seconds over its seed corpus. New inputs go to a scratch
-# folder so the checked-in corpus stays as it is; a crash fails the test.
+# folder so the checked-in corpus stays as it is; a crash fails the test. With 0 seconds
+# the corpus is only replayed.
 set -euo pipefail
 bin="$1"; seeds="$2"; seconds="${3:-20}"
 scratch="$(mktemp -d)"
@@ -8,8 +9,13 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/corpus" "$scratch/artifacts"
 dirs=("$scratch/corpus")
 [ -d "$seeds" ] && dirs+=("$seeds")
+dict=()
+name="$(basename "$seeds")"
+[ -f "$(dirname "$0")/dict/$name.dict" ] && dict=(-dict="$(dirname "$0")/dict/$name.dict")
+limit=(-max_total_time="$seconds")
+[ "$seconds" = 0 ] && limit=(-runs=0)
 exec_status=0
-"$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+"$bin" "${limit[@]}" "${dict[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -artifact_prefix="$scratch/artifacts/" -print_final_stats=1 "${dirs[@]}" || exec_status=$?
 if [ "$exec_status" -ne 0 ]; then
     for f in "$scratch"/artifacts/*; do

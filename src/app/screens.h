@@ -7,6 +7,7 @@
 // start-up (game/main.cpp). A kind with no maker gives nullptr and the caller falls back.
 
 #include <functional>
+#include <vector>
 
 #include "foundation/string.h"
 
@@ -46,6 +47,8 @@ struct SScreenRequest {
     // ".bzdemo" archive to show) and the pack to play when there is none. The editor:
     // the level file to open.
     Norv::CString file;
+    // Demo archives among the later file arguments: with a first one, shown in turn.
+    std::vector<Norv::CString> moreDemos;
     Norv::CString pack;
 };
 

@@ -221,12 +221,16 @@ int StartUp(int argc, const char* const* argv) {
 
     // The one game mode (it lives in a higher layer, so the screen directory makes it),
     // with the first file argument: a level to play, or a demo archive to show, which
-    // also turns the "test" key on. Only the first file is looked at.
+    // also turns the "test" key on. Later files are looked at only when they are more demo
+    // archives to show in turn.
     std::unique_ptr<CMode> gameMode;
     {
         SScreenRequest request;
         request.screen = EScreen::kGame;
         if (!commandLine.files.empty()) request.file = FromFolder(startFolder, commandLine.files[0]);
+        for (size_t i = 1; i < commandLine.files.size(); ++i)
+            if (commandLine.files[i].EndsWithNoCase(".bzdemo"))
+                request.moreDemos.push_back(FromFolder(startFolder, commandLine.files[i]));
         request.pack = startup.GetString("pack");
         gameMode.reset(MakeScreen(request));
     }

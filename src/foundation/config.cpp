@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/output_stream.h"
+#include "platform/host_file.h"
 #include "platform/host_folders.h"
 
 namespace Norv {
@@ -402,21 +403,17 @@ bool CConfig::WriteFile(const CString& path) const {
 }
 
 bool CConfig::WriteFileSafely(const CString& path) const {
-    CString temp = path;
-    temp += ".tmp";
-    {
-        CDiskFile file(temp, kModeWriteNew);
-        if (!Write(file, true, false)) {
-            Bounzel::HostRemoveFile(temp.ToStdString());
-            return false;
-        }
-        file.Flush();
+    CMemFile text(path, kModeReadWriteNew);
+    std::string error;
+    if (!Write(text, true, false)) {
+        error = "the document could not be laid out";
+    } else if (Bounzel::HostReplaceFile(path.ToStdString(), text.GetData().data(), text.GetData().size(), &error)) {
+        if (!error.empty())
+            LogLine(CString::Formatted("Saved \"%s\", but %s", path.GetText(), error.c_str()));
+        return true;
     }
-    if (!Bounzel::HostRenameFile(temp.ToStdString(), path.ToStdString())) {
-        Bounzel::HostRemoveFile(temp.ToStdString());
-        return false;
-    }
-    return true;
+    LogLine(CString::Formatted("Could not save \"%s\" (%s); the old file is kept", path.GetText(), error.c_str()));
+    return false;
 }
 
 // ---------------------------------------------------------------------------- access

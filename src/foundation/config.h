@@ -32,8 +32,9 @@ public:
     bool Write(CFile& file, bool header = true, bool sorted = false) const;
     // Writes a disk file, always creating it.
     bool WriteFile(const CString& path) const;
-    // Writes to a temporary file beside path, flushes it and renames it over path, so a
-    // crash never leaves a half-written document behind.
+    // Writes to a temporary file beside path, pushes it to the disk and renames it over
+    // path (HostReplaceFile), so a crash never leaves a half-written document behind. On
+    // failure the old file stays and the log says which step failed and why.
     bool WriteFileSafely(const CString& path) const;
 
     bool Has(const CString& key) const;

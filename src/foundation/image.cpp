@@ -464,7 +464,11 @@ static CImage::CCodec* CodecFor(CFile& file, bool saving, int& error) {
 bool CImage::Load(CFile& file, int format, bool recreate) {
     CCodec* codec = CodecFor(file, false, m_error);
     if (!codec) return false;
+    const uint8_t* before = m_pixels;
     int result = codec->Load(file, *this, recreate, format);
+    // A file that fails after the codec made this image anew (a damaged stream, pixels
+    // that stop short) must not leave a half-read picture behind that looks loaded.
+    if (result != 0 && m_pixels != before && !GetParent() && GetWindowCount() == 0) Destroy();
     m_error = result ? kErrorRead : kErrorNone;
     return result == 0;
 }

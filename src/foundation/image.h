@@ -127,6 +127,8 @@ public:
     // Replaces the palette (up to 256 entries; the rest become 0).
     void SetPalette(const CColour* colours, int count);
 
+    // Reads a picture file (the codec is chosen by the file name's extension). An image
+    // made anew by a load that then fails is left empty.
     bool Load(CFile& file, int format = kPixelFormatAsStored, bool recreate = false);
     bool Save(CFile& file);
 

@@ -168,6 +168,12 @@ int CImageCodecPng::Load(CFile& file, CImage& image, bool recreate, int format) 
     png_set_read_fn(png, &state, &ReadData);
     png_set_user_limits(png, CImage::kMaxSide, CImage::kMaxSide);
     png_set_chunk_malloc_max(png, 8u << 20);
+    // Text, colour profiles and the like change nothing we draw, and libpng sizes its
+    // buffer for them from the chunk's own length before reading it: an 81-byte file
+    // claiming a 2 GB text chunk made it ask for 2 GB. Skipped unread, such a chunk only
+    // runs into the end of the file.
+    static const png_byte kIgnored[] = "iTXt\0tEXt\0zTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnored, static_cast<int>(sizeof kIgnored / 5));
 
     CLoadTarget target;
     SPrepareContext context{&target, &image, recreate};

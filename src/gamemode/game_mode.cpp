@@ -71,8 +71,11 @@ void SendToGameMode(int32_t kind, int32_t value) {
 
 CMode* MakeGameModeForStartUp(const SScreenRequest& request) {
     auto* mode = new CGameMode();
-    if (!request.file.IsEmpty() && mode->TakeFileArgument(request.file) && mode->IsDemoMode())
+    if (!request.file.IsEmpty() && mode->TakeFileArgument(request.file) && mode->IsDemoMode()) {
         GetStartupConfig().Set("test", "yes");
+        // Further demo archives are shown in turn after the first.
+        for (const Norv::CString& more : request.moreDemos) mode->TakeFileArgument(more);
+    }
     // Started on a pack from the command line, it is the only pack in play.
     if (!mode->IsUserLevel()) mode->SetPack(request.pack, {}, 0);
     mode->NewGame();
@@ -133,6 +136,12 @@ void CGameMode::SetUserLevelFromMemory(const Norv::CString& name, const Norv::CS
 }
 
 void CGameMode::SetDemoMode(const Norv::CString& levelBytes, const CDemo& demo) {
+    if (m_demoMode) {
+        m_demoShows.push_back({levelBytes, demo});
+        return;
+    }
+    m_demoShows.assign(1, {levelBytes, demo});
+    m_demoShow = 0;
     // The level lives in memory under its own name and is played as a user level.
     SetUserLevelFromMemory("demo.bzlevel", levelBytes);
     m_demoMode = true;
@@ -452,6 +461,17 @@ void CGameMode::RestartLevel() {
     m_timeLine.Clear();
     ClearTutorialButtons();
     m_entities->Clear();
+    if (m_demoMode && m_demoShows.size() > 1) {
+        // The next show takes the stage: its level, from scratch, and its demo.
+        m_demoShow = (m_demoShow + 1) % m_demoShows.size();
+        const SDemoShow& show = m_demoShows[m_demoShow];
+        m_memoryLevel = show.level;
+        m_levelBytes.assign(show.level.GetText(), show.level.GetLength());
+        m_demo = show.demo;
+        m_demo.Rewind();
+        m_collectedLives.clear();
+        Norv::LogLine(Norv::CString::Formatted("Showing demo %zu of %zu", m_demoShow + 1, m_demoShows.size()));
+    }
     MakeLevel(false);
 
     // Out of a demonstration, the player plays; a replay or demo mode sets playback again.

@@ -129,11 +129,12 @@ public:
     // demo mode).
     void SetUserLevelFromMemory(const Norv::CString& name, const Norv::CString& bytes);
     // Demo mode: the level and the demo stream from a demo archive, played back and
-    // looped (the menu offers only to leave). Set before the mode is made current.
+    // looped (the menu offers only to leave). Set before the mode is made current. Called
+    // again in demo mode, it adds a show: each restart then shows the next in turn.
     void SetDemoMode(const Norv::CString& levelBytes, const CDemo& demo);
     // The start-up file argument: a ".bzlevel" becomes the user level, a ".bzdemo" archive
-    // puts the mode into demo mode. False (with a log line) when it is neither or the
-    // archive cannot be read; the mode is then unchanged.
+    // puts the mode into demo mode (or, in demo mode, adds its show). False (with a log
+    // line) when it is neither or the archive cannot be read; the mode is then unchanged.
     bool TakeFileArgument(const Norv::CString& path);
 
     // Test play: the level (set with SetUserLevelFromMemory) is played for the screen
@@ -353,6 +354,13 @@ private:
     bool m_hasMemoryLevel = false;
     bool m_levelLoaded = false;
     bool m_demoMode = false;
+    // Demo mode's shows (level and demo), shown in turn from the first; one is looped.
+    struct SDemoShow {
+        Norv::CString level;
+        CDemo demo;
+    };
+    std::vector<SDemoShow> m_demoShows;
+    size_t m_demoShow = 0;
     std::string m_levelBytes;   // the level file as read, for restarts
     std::unique_ptr<CLevel> m_level;
     SLevelBackground m_background;

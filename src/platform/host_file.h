@@ -56,6 +56,24 @@ private:
     int m_fd = -1;
 };
 
+// Replacing a file whole: the bytes go to path + ".tmp" in the same folder, are pushed to
+// the disk, and the temporary file is renamed over path; then the folder is pushed to the
+// disk too, or a power cut could still bring back the old name. Whenever the process
+// dies, path holds either its old bytes or all of the new ones. On failure the old file
+// is untouched, the temporary file is removed, and error (when given) says which step
+// failed and the host's reason. A folder that cannot be pushed to the disk is no failed
+// save (the bytes are in place): the result is true and error holds the warning.
+bool HostReplaceFile(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+
+// The steps of HostReplaceFile, in the order they happen.
+enum class EHostSaveStep { kCreate, kWriteFirstHalf, kWriteSecondHalf, kSync, kClose, kRename, kSyncFolder, kCount };
+const char* HostSaveStepName(EHostSaveStep step);
+// For tests of what a crash or a full disk leaves behind: called before each step; a
+// non-zero result fails that step with that errno value, as if the host had reported it
+// (the hook may also end the process there). nullptr (the default) removes it.
+using FHostSaveFault = int (*)(EHostSaveStep step);
+void SetHostSaveFault(FHostSaveFault hook);
+
 // True when the stream writes to a terminal (where a progress line can redraw itself).
 bool HostIsTerminal(std::FILE* stream);
 

@@ -214,6 +214,31 @@ TEST_F(Demos, DemoModePlaysTheArchivesLevelAgainAndAgain) {
     EXPECT_EQ(game->GetModeCount(), 0u);
 }
 
+TEST_F(Demos, SeveralDemoArchivesAreShownInTurn) {
+    const std::string twoBalls = Level({"", "#>.......#", "#>.......#", "....P"});
+    const std::pair<std::string, CDemo> shows[] = {{MirrorLevel(), MirrorDemo(9, 30)}, {twoBalls, MirrorDemo(4, 20)}};
+    for (size_t i = 0; i < 2; ++i) {
+        const fs::path archive = root / ("show" + std::to_string(i) + ".bzdemo");
+        Norv::CDiskFile file(Norv::CString(archive.string()), Norv::kModeWriteNew);
+        ASSERT_TRUE(Bounzel::WriteDemoArchive(file, shows[i].first, shows[i].second));
+        ASSERT_TRUE(mode->TakeFileArgument(Norv::CString(archive.string())));
+    }
+    ASSERT_TRUE(mode->IsDemoMode());
+    game->SetMode(mode.get());
+    // Each time a stream runs out, the next show starts with its own level and seed, and
+    // after the last the first comes round again.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const bool first = round % 2 == 0;
+        EXPECT_EQ(mode->GetLevel().GetBalls().GetCount(), first ? 1u : 2u);
+        EXPECT_EQ(mode->GetLevel().GetSeed(), first ? 9u : 4u);
+        EXPECT_TRUE(mode->IsWatching());
+        StepTick();
+        EXPECT_EQ(Cell(4, 1), CCell::kMirrorA);
+        StepTicks(first ? 31 : 21);
+    }
+}
+
 TEST_F(Demos, AWonDemoModeLevelIsShownAgainWithoutMovingOn) {
     const fs::path archive = root / "show.bzdemo";
     {

@@ -15,6 +15,7 @@
 //   levelproof show LEVEL PLAN --assets DIR [--kid] [--every N]   (the board every N ticks)
 //   levelproof picture LEVEL PLAN OUT.bmp --assets DIR [--ticks T] [--background PNG]
 //   levelproof convert PICTURE OUT.bzlevel                          (picture.h)
+//   levelproof archive LEVEL DEMO OUT.bzdemo      (a level and its proof as one demo archive)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -254,17 +255,24 @@ int Prove(const std::vector<std::string>& args, const std::string& assetsDir, bo
     return status;
 }
 
-int PlayFile(const std::vector<std::string>& args, const std::string& assetsDir, bool kid) {
-    if (args.size() != 2) Fail("play needs LEVEL and DEMO");
-    const std::string level = ReadText(args[0]);
-    auto assets = LoadAssets(assetsDir);
+// Reads a demo file, a plain stream or an archive; an archive's own level replaces level.
+CDemo ReadDemoFile(const std::string& path, std::string& level) {
     CDemo demo;
     Norv::CString archived;
     bool hasLevel = false;
-    if (!ReadAnyDemo(std::make_unique<Norv::CDiskFile>(Norv::CString(args[1].c_str()), Norv::kModeRead), demo, archived,
+    if (!ReadAnyDemo(std::make_unique<Norv::CDiskFile>(Norv::CString(path.c_str()), Norv::kModeRead), demo, archived,
                      hasLevel))
-        Fail("cannot read the demo " + args[1]);
-    const SOutcome o = Play(*assets, hasLevel ? std::string(archived.View()) : level, kid, demo, kIdleTicks);
+        Fail("cannot read the demo " + path);
+    if (hasLevel) level = std::string(archived.View());
+    return demo;
+}
+
+int PlayFile(const std::vector<std::string>& args, const std::string& assetsDir, bool kid) {
+    if (args.size() != 2) Fail("play needs LEVEL and DEMO");
+    std::string level = ReadText(args[0]);
+    auto assets = LoadAssets(assetsDir);
+    const CDemo demo = ReadDemoFile(args[1], level);
+    const SOutcome o = Play(*assets, level, kid, demo, kIdleTicks);
     std::printf("%s\n", Describe(o).c_str());
     return o.end == SOutcome::kComplete ? 0 : 1;
 }
@@ -349,6 +357,17 @@ int Picture(const std::vector<std::string>& args, const std::string& assetsDir, 
     sim.GetLevel().GetBalls().Draw(canvas);
     Norv::CDiskFile out(Norv::CString(args[2].c_str()), Norv::kModeWriteNew);
     if (!frame.Save(out)) Fail("cannot write " + args[2]);
+    return 0;
+}
+
+// A level and a plain demo stream made into the archive the game shows ("bounzel
+// OUT.bzdemo"), so a proof can be watched as the player would see it.
+int Archive(const std::vector<std::string>& args) {
+    if (args.size() != 3) Fail("archive needs LEVEL, DEMO and OUT");
+    std::string level = ReadText(args[0]);
+    const CDemo demo = ReadDemoFile(args[1], level);
+    Norv::CDiskFile file(Norv::CString(args[2].c_str()), Norv::kModeWriteNew);
+    if (!WriteDemoArchive(file, level, demo)) Fail("cannot write " + args[2]);
     return 0;
 }
 
@@ -731,10 +750,11 @@ int main(int argc, char** argv) {
         else
             args.push_back(a);
     }
-    if (args.empty()) Fail("usage: levelproof prove|play|solve|report|show|picture|convert ... (see the README)");
+    if (args.empty()) Fail("usage: levelproof prove|play|solve|report|show|picture|convert|archive ... (see the README)");
     const std::string command = args[0];
     args.erase(args.begin());
     if (command == "convert") return Convert(args);
+    if (command == "archive") return Archive(args);
     if (assets.empty()) Fail(command + " needs --assets DIR (the generated assets, build/game/assets)");
     // The log goes to standard error, so a level's own complaints show.
     static CStdErrLog log;

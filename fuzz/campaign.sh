@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# A fuzz campaign: every libFuzzer harness in turn for SECONDS each, over its corpus and
+# with its dictionary (fuzz/dict/<corpus>.dict). New inputs that add coverage are merged
+# into fuzz/corpus/<corpus> (libFuzzer's -merge=1 keeps only those), crashing inputs are
+# kept in fuzz/crashes/, and a table of executions, coverage features and crashes ends it.
+#   fuzz/campaign.sh SECONDS [HARNESS...]      e.g. nice -n 19 fuzz/campaign.sh 600 level wav
+# The harnesses are built in build-fuzz/ (with clang) unless BOUNZEL_FUZZ_NO_BUILD=1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:?usage: fuzz/campaign.sh SECONDS [HARNESS...]}"
+shift
+root="$PWD"
+builddir="${BOUNZEL_FUZZ_BUILD:-build-fuzz}"
+if [ "${BOUNZEL_FUZZ_NO_BUILD:-0}" != 1 ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$builddir" -DBOUNZEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$builddir" -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
+fi
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+    for source in fuzz/fuzz_*.cpp; do
+        n="$(basename "$source" .cpp)"
+        names+=("${n#fuzz_}")
+    done
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p fuzz/crashes
+table="$work/table"
+printf '%-14s %14s %10s %9s %8s %8s\n' harness executions exec/s features corpus+ crashes >"$table"
+failed=0
+for name in "${names[@]}"; do
+    bin="$builddir/fuzz/fuzz_$name"
+    [ -x "$bin" ] || { echo "no harness $bin" >&2; failed=1; continue; }
+    # A twin harness reads another one's corpus ("// corpus: level").
+    corpus="$(sed -n 's|^// corpus:[ ]*||p' "fuzz/fuzz_$name.cpp")"
+    corpus="${corpus:-$name}"
+    mkdir -p "fuzz/corpus/$corpus"
+    dict=()
+    [ -f "fuzz/dict/$corpus.dict" ] && dict=(-dict="fuzz/dict/$corpus.dict")
+    fresh="$work/$name.new"
+    artifacts="$work/$name.artifacts"
+    log="$work/$name.log"
+    mkdir -p "$fresh" "$artifacts"
+    : >"$log"
+    before=$(ls "fuzz/corpus/$corpus" | wc -l)
+    # libFuzzer stops at the first crash; the run goes on from where it was until the
+    # time is used, so one crash does not end the campaign for that harness.
+    executions=0
+    start=$SECONDS
+    while :; do
+        left=$((seconds - (SECONDS - start)))
+        [ "$left" -gt 0 ] || break
+        status=0
+        "$bin" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -max_len=65536 "${dict[@]}" \
+            -artifact_prefix="$artifacts/" -print_final_stats=1 "$fresh" "fuzz/corpus/$corpus" \
+            >>"$log" 2>&1 || status=$?
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+        executions=$((executions + ${runs:-0}))
+        # Each round's stats line is counted once.
+        sed -i 's/^stat::number_of_executed_units:/counted::number_of_executed_units:/' "$log"
+        [ "$status" -eq 0 ] && break
+        [ "$(ls "$artifacts" | wc -l)" -ge 20 ] && break
+    done
+    elapsed=$((SECONDS - start))
+    features=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    crashes=0
+    for f in "$artifacts"/*; do
+        [ -f "$f" ] || continue
+        crashes=$((crashes + 1))
+        cp "$f" "fuzz/crashes/${name}-$(basename "$f")"
+        echo "== $name: $(basename "$f") kept as fuzz/crashes/${name}-$(basename "$f")"
+        grep -m1 -A12 'ERROR: \|runtime error\|deadly signal\|timeout after' "$log" || true
+    done
+    [ "$crashes" -eq 0 ] || failed=1
+    # Only inputs that add coverage to the corpus join it, each under its content hash.
+    "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$artifacts/merge-" \
+        "fuzz/corpus/$corpus" "$fresh" \
+        >"$work/$name.merge" 2>&1 || echo "merge for $name failed (see below)" >&2
+    after=$(ls "fuzz/corpus/$corpus" | wc -l)
+    rate=$((executions / (elapsed > 0 ? elapsed : 1)))
+    printf '%-14s %14d %10d %9s %8d %8d\n' "$name" "$executions" "$rate" "${features:-?}" $((after - before)) "$crashes" \
+        | tee -a "$table"
+done
+echo
+cat "$table"
+exit $failed
