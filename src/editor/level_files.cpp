@@ -68,30 +68,10 @@ std::string LevelPathFor(std::string_view folder, std::string_view name) {
 }
 
 bool SaveFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::string temp = path + ".tmp";
-    bool ok = false;
-    {
-        CHostFile file;
-        SHostOpenMode mode;
-        mode.write = mode.create = mode.truncate = true;
-        if (!file.Open(temp, mode)) {
-            error = "'" + temp + "' cannot be made";
-            return false;
-        }
-        // A full disk shows as a short write, or only when the bytes are pushed out, or
-        // when the file is let go: each must succeed.
-        const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
-        const bool synced = written && file.Sync();
-        const bool closed = file.Close();
-        ok = written && synced && closed;
-        if (!ok) error = "'" + path + "' could not be written whole (is the disk full?); the old file is kept";
-    }
-    if (ok && !HostRenameFile(temp, path)) {
-        error = "'" + temp + "' could not be renamed to '" + path + "'; the old file is kept";
-        ok = false;
-    }
-    if (!ok) HostRemoveFile(temp);
-    return ok;
+    std::string reason;
+    if (HostReplaceFile(path, bytes.data(), bytes.size(), &reason)) return true;
+    error = "'" + path + "' could not be saved (" + reason + "); the old file is kept";
+    return false;
 }
 
 std::string MakeProofBytes(std::string_view levelBytes, const CDemo& demo) {
