@@ -22,19 +22,24 @@ for tool in Xvfb xdotool import compare convert; do
 done
 [ -e "$compat_lib/libSDL-1.2.so.0" ] || fail "no compatibility layer in $compat_lib"
 
-# A display of our own: the first of these that is free.
+# A display of our own: the first free number where an Xvfb starts and answers (a
+# socket left by a server that died, or a server still going away, is passed over).
 display=
-for n in 95 96; do
-    [ -e /tmp/.X$n-lock ] && continue
+for n in $(seq 200 239); do
+    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
     Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    display=:$n
-    break
+    xvfb=$!
+    for _ in $(seq 100); do DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+    if DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1; then
+        pids+=($xvfb)
+        display=:$n
+        break
+    fi
+    kill $xvfb 2>/dev/null
+    wait $xvfb 2>/dev/null || true
 done
-[ -n "$display" ] || fail "displays :95 and :96 are both taken"
+[ -n "$display" ] || fail "no Xvfb could start on a free display"
 export DISPLAY=$display
-for _ in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $display"
 
 # A scratch game folder over the built one: the splash picture, the pointer sprite and
 # the settings, with the log written here.
