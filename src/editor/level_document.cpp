@@ -79,6 +79,21 @@ void CLevelDocument::SetProperty(std::string_view name, std::string_view value) 
     m_properties.emplace_back(std::string(name), std::string(value));
 }
 
+namespace {
+
+// A property name the writer can put back as it was read: letters, digits, spaces inside,
+// "_" and "-". Braces, "=", "#", quotes or dots would read back as blocks, other keys or
+// deeper names, so a save would change the level behind the player's back.
+bool IsWritablePropertyName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.front() == ' ' || name.back() == ' ') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+               c == '_' || c == '-';
+    });
+}
+
+}  // namespace
+
 std::string CellToken(const SEditorCell& cell) {
     switch (cell.kind) {
     case SEditorCell::kBlank: return "_";
@@ -144,8 +159,14 @@ bool CLevelDocument::Read(std::string_view text, const ISpriteCollection* tiles,
     const std::string prefix = "properties.";
     for (const auto& [key, value] : doc.GetKeys()) {
         const std::string_view k = key.View();
-        if (k.size() > prefix.size() && EqualsNoCase(k.substr(0, prefix.size()), prefix))
-            SetProperty(k.substr(prefix.size()), value.View());
+        if (k.size() <= prefix.size() || !EqualsNoCase(k.substr(0, prefix.size()), prefix)) continue;
+        const std::string_view name = k.substr(prefix.size());
+        if (!IsWritablePropertyName(name)) {
+            problems.push_back({-1, -1, "the property \"" + std::string(name.substr(0, 40)) +
+                                            "\" has a name a level cannot keep; it is left out"});
+            continue;
+        }
+        SetProperty(name, value.View());
     }
     // The three every level offers are always there to fill in.
     for (const char* name : {kTitle, kAuthor, kScrollText})

@@ -262,6 +262,8 @@ TEST(LevelDocument, ReadWriteReadIsStable) {
         BounzelTest::LevelText({}, {{"a.b", "dotted"}, {"a", "plain"}, {"#0", "numbered"}, {"", "empty"}}),
         "properties=\n{\n\t= \"anonymous\"\n\tx= \"{}\"\n}\nmap=\n{\n\trows=\n\t{\n\t\t#0= \"ball:direction up\nspeed 2\nspeed 9\"\n\t}\n}\n",
         "map.rows.#3= \"ice\"\nmap.rows.#99= \"pill\"\nproperties.title= \"flat\"\n",
+        // A property named "{", which a save wrote back as a block.
+        "properties={{=\n}#0=\n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
