@@ -38,16 +38,8 @@ public:
     Uint32 lastFlags = 0;
 };
 
-class DisplayScale : public CScratchTest {
+class DisplayScale : public CSdlVideoTest {
 protected:
-    void SetUp() override {
-        CScratchTest::SetUp();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    }
-    void TearDown() override {
-        SDL_Quit();
-        CScratchTest::TearDown();
-    }
     // A picture no two neighbouring pixels of which are alike, so any slip shows.
     static void PaintPattern(CDisplaySurface& surface) {
         ASSERT_TRUE(surface.Lock());

@@ -38,16 +38,8 @@ public:
     int lastDepth = 0;
 };
 
-class DisplayTest : public CScratchTest {
+class DisplayTest : public CSdlVideoTest {
 protected:
-    void SetUp() override {
-        CScratchTest::SetUp();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    }
-    void TearDown() override {
-        SDL_Quit();
-        CScratchTest::TearDown();
-    }
     static void Paint(CDisplaySurface& surface, uint32_t colour) {
         ASSERT_TRUE(surface.Lock());
         surface.View().Clear(Norv::CColour::FromPacked(colour), false);

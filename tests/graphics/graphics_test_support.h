@@ -2,6 +2,7 @@
 // Shared pieces of the graphics tests: frame images written as picture files, and a
 // fixture with a scratch folder for sprite folders and the log captured in memory.
 
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +52,19 @@ protected:
     BounzelTest::CLogCapture log{BounzelTest::CLogCapture::kNotVerbose};
     fs::path root;
     std::unique_ptr<Norv::CDiskDrive> drive;
+};
+
+// A scratch folder with SDL's video started, for the display tests.
+class CSdlVideoTest : public CScratchTest {
+protected:
+    void SetUp() override {
+        CScratchTest::SetUp();
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        SDL_Quit();
+        CScratchTest::TearDown();
+    }
 };
 
 // sprite.cfg text with one sequence.
