@@ -81,7 +81,10 @@ run() {
     wait $pid || true
 }
 
-LD_LIBRARY_PATH="$compat_lib" ldd "$game/bounzel" | grep -q "$compat_lib/libSDL-1.2.so.0" ||
+# ldd's whole answer first: "ldd | grep -q" under pipefail fails whenever grep stops
+# reading before ldd has finished writing.
+libraries=$(LD_LIBRARY_PATH="$compat_lib" ldd "$game/bounzel")
+grep -q "$compat_lib/libSDL-1.2.so.0" <<<"$libraries" ||
     fail "the loader does not pick the compatibility layer from $compat_lib"
 for scale in 1 2; do
     run classic $scale
