@@ -245,13 +245,15 @@ bool CConfig::Read(CFile& file) {
     if (!file.IsOpen() || !(file.GetState() & CFile::kStateReadable)) return false;
     m_prefix.Empty();
     m_stack.Clear();
+    // Each open block keeps its frame's name table at hand: looking it up by its path for
+    // every key would hash that whole path again each time.
     struct SOpen {
         CString path;
+        CNameTable* names = nullptr;
         int anonymous = 0;
     };
     std::vector<SOpen> open;
-    open.push_back({CString(), 0});
-    Frame(CString());
+    open.push_back({CString(), &Frame(CString()), 0});
 
     CReader in(file);
     std::string token, value;
@@ -288,12 +290,15 @@ bool CConfig::Read(CFile& file) {
         if (CountSegments(path) > kMaxDepth || open.size() > static_cast<size_t>(kMaxDepth))
             return fail("nesting too deep");
         if (got == EValue::Open) {
-            Frame(frame)[name];  // enters the name with count 0 when new
-            Frame(path);
-            open.push_back({path, 0});
+            (*open.back().names)[name];  // enters the name with count 0 when new
+            CNameTable* names = &Frame(path);
+            open.push_back({path, names, 0});
         } else {
-            GetAbsolute(path) = std::string_view(value);
-            Frame(frame)[name] += 1;
+            // Every enclosing frame was entered when its block opened, so only dots in
+            // the name itself still need frames. Walking the whole path again for each
+            // key made a file of long names nested deep cost seconds to read.
+            GetAbsolute(path, frame.GetLength()) = std::string_view(value);
+            (*open.back().names)[name] += 1;
         }
     }
     m_prefix.Empty();
@@ -427,10 +432,10 @@ CString CConfig::ResolveKey(const CString& key) const {
     return JoinPath(m_prefix, key);
 }
 
-CString& CConfig::GetAbsolute(const CString& path) {
+CString& CConfig::GetAbsolute(const CString& path, size_t knownFrames) {
     if (CString* v = m_keys.Find(path)) return *v;
     std::string_view p = path;
-    size_t dot = p.find('.');
+    size_t dot = p.find('.', knownFrames);
     while (dot != std::string_view::npos) {
         size_t next = p.find('.', dot + 1);
         CString frame(p.substr(0, dot));

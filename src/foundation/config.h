@@ -93,7 +93,8 @@ private:
 
     static CString IndexName(int index) { return CString::Formatted("#%d", index); }
     // Creates a missing key, entering its segments after the first in the frame index.
-    CString& GetAbsolute(const CString& path);
+    // Frames named by the first knownFrames bytes of the path are taken as entered.
+    CString& GetAbsolute(const CString& path, size_t knownFrames = 0);
     CNameTable& Frame(const CString& path) { return m_frames[path]; }
 
     CAssocArray<CString, true> m_keys;

@@ -112,6 +112,19 @@ TEST(Config, KeysResolveAgainstTheCurrentFrame) {
     EXPECT_EQ(cfg.GetCurrentFrame(), "");
 }
 
+TEST(Config, DotsInANameMakeFramesInsideTheOpenBlock) {
+    // The reader enters frames for the dots in a key's own name, not only for blocks.
+    CConfig cfg;
+    ASSERT_TRUE(ReadText(cfg, "sound={ music.volume=0.25 }"));
+    cfg.PushFrame("sound");
+    EXPECT_TRUE(cfg.HasFrame("music"));
+    cfg.PushFrame("music");
+    CArray<CString> names;
+    EXPECT_EQ(cfg.GetNames(names), 1);
+    EXPECT_EQ(names[0], "volume");
+    EXPECT_EQ(cfg.Get("volume"), "0.25");
+}
+
 TEST(Config, TypedDefaultsAndCreation) {
     CConfig cfg;
     EXPECT_EQ(cfg.GetString("missing", 7), "7");
