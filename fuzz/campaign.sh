@@ -5,6 +5,11 @@
 # kept in fuzz/crashes/, and a table of executions, coverage features and crashes ends it.
 #   fuzz/campaign.sh SECONDS [HARNESS...]      e.g. nice -n 19 fuzz/campaign.sh 600 level wav
 # The harnesses are built in build-fuzz/ (with clang) unless BOUNZEL_FUZZ_NO_BUILD=1.
+# BOUNZEL_FUZZ_RUNS=N also ends a harness once it has run N inputs, so a campaign can aim
+# at a number of executions and give the time left to the next harness.
+# Each harness's round is also added to fuzz/ledger.tsv (date, commit, executions, CPU
+# seconds, features, crashes); a campaign goes on over several sittings, and the table of
+# totals at the end says how far each harness has come over all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:?usage: fuzz/campaign.sh SECONDS [HARNESS...]}"
@@ -31,7 +36,13 @@ mkdir -p fuzz/crashes
 table="$work/table"
 printf '%-14s %14s %10s %9s %8s %8s\n' harness executions exec/s features corpus+ crashes >"$table"
 failed=0
+ledger="fuzz/ledger.tsv"
+[ -f "$ledger" ] || printf 'date\tcommit\tharness\texecutions\tcpu_seconds\tfeatures\tcrashes\n' >"$ledger"
+commit="$(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 for name in "${names[@]}"; do
+    # CPU time, not wall time: a harness sharing the machine still gets its CPU counted.
+    timer=()
+    [ -x /usr/bin/time ] && timer=(/usr/bin/time -a -o "$work/$name.cpu" -f '%U %S')
     bin="$builddir/fuzz/fuzz_$name"
     [ -x "$bin" ] || { echo "no harness $bin" >&2; failed=1; continue; }
     # A twin harness reads another one's corpus ("// corpus: level").
@@ -53,8 +64,13 @@ for name in "${names[@]}"; do
     while :; do
         left=$((seconds - (SECONDS - start)))
         [ "$left" -gt 0 ] || break
+        limit=()
+        if [ -n "${BOUNZEL_FUZZ_RUNS:-}" ]; then
+            [ "$executions" -lt "$BOUNZEL_FUZZ_RUNS" ] || break
+            limit=(-runs=$((BOUNZEL_FUZZ_RUNS - executions)))
+        fi
         status=0
-        "$bin" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -max_len=65536 "${dict[@]}" \
+        "${timer[@]}" "$bin" "${limit[@]}" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -max_len=65536 "${dict[@]}" \
             -artifact_prefix="$artifacts/" -print_final_stats=1 "$fresh" "fuzz/corpus/$corpus" \
             >>"$log" 2>&1 || status=$?
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
@@ -83,7 +99,16 @@ for name in "${names[@]}"; do
     rate=$((executions / (elapsed > 0 ? elapsed : 1)))
     printf '%-14s %14d %10d %9s %8d %8d\n' "$name" "$executions" "$rate" "${features:-?}" $((after - before)) "$crashes" \
         | tee -a "$table"
+    cpu=$elapsed
+    [ -f "$work/$name.cpu" ] && cpu=$(awk '{ t += $1 + $2 } END { printf "%d", t }' "$work/$name.cpu")
+    printf '%s\t%s\t%s\t%d\t%d\t%s\t%d\n' "$(date -u +%F)" "$commit" "$name" "$executions" "$cpu" \
+        "${features:-?}" "$crashes" >>"$ledger"
 done
 echo
 cat "$table"
+echo
+echo "All sittings so far ($ledger):"
+awk -F'\t' 'NR > 1 { runs[$3] += $4; cpu[$3] += $5; crash[$3] += $7; if (!($3 in seen)) { seen[$3] = 1; order[++n] = $3 } }
+    END { printf "%-14s %14s %12s %8s\n", "harness", "executions", "cpu_seconds", "crashes"
+          for (i = 1; i <= n; ++i) printf "%-14s %14d %12d %8d\n", order[i], runs[order[i]], cpu[order[i]], crash[order[i]] }' "$ledger"
 exit $failed
