@@ -53,6 +53,7 @@ if [ "$sanitize" = 1 ]; then
     rm -rf "$reports"
     mkdir -p "$reports"
     export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 fi
 (cd "$builddir" && ctest --output-on-failure -j"$jobs") || status=1

@@ -86,9 +86,13 @@ run() {
 libraries=$(LD_LIBRARY_PATH="$compat_lib" ldd "$game/bounzel")
 grep -q "$compat_lib/libSDL-1.2.so.0" <<<"$libraries" ||
     fail "the loader does not pick the compatibility layer from $compat_lib"
+# Under AddressSanitizer the layer's runs skip the leak check: the layer loads SDL 2,
+# which loads X libraries of its own and unloads them at exit, so what they keep shows
+# as leaks from an unknown module that no suppression can name. The classic runs check
+# the same game code for leaks.
 for scale in 1 2; do
     run classic $scale
-    run compat $scale LD_LIBRARY_PATH="$compat_lib"
+    run compat $scale LD_LIBRARY_PATH="$compat_lib" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 done
 
 for scale in 1 2; do
