@@ -122,8 +122,19 @@ inline bool operator<(const CString& a, const CString& b) { return a.View() < b.
 CString operator+(const CString& a, std::string_view b);
 CString operator+(const char* a, const CString& b);
 
-// Lower-case ASCII mapping used for every case-insensitive comparison.
-inline unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+// Lower-case ASCII mapping used for every case-insensitive comparison. A table rather than
+// a range test: every configuration lookup hashes and compares its key through this, one
+// character at a time, so it is the inner loop of reading settings, levels and sprites.
+namespace Detail {
+struct SLowerAsciiTable {
+    unsigned char map[256];
+    constexpr SLowerAsciiTable() : map() {
+        for (int c = 0; c < 256; ++c) map[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+};
+inline constexpr SLowerAsciiTable kLowerAscii{};
+}  // namespace Detail
+inline unsigned char LowerAscii(unsigned char c) { return Detail::kLowerAscii.map[c]; }
 // The case-insensitive hash of the configuration key table: h = 5381, h = h*33 + lower(b).
 uint32_t HashNoCase(std::string_view text);
 uint32_t HashBytes(std::string_view text);
@@ -137,7 +148,11 @@ struct SHashStringNoCase {
     size_t operator()(const CString& s) const { return HashNoCase(s); }
 };
 struct SEqualStringNoCase {
-    bool operator()(const CString& a, const CString& b) const { return a.CompareNoCase(b) == 0; }
+    // Keys of another length never match, and a key found again is nearly always spelt the
+    // same, so both quick answers come before the character-by-character comparison.
+    bool operator()(const CString& a, const CString& b) const {
+        return a.GetLength() == b.GetLength() && (a.View() == b.View() || a.CompareNoCase(b) == 0);
+    }
 };
 
 }  // namespace Norv

@@ -96,8 +96,8 @@ public:
     int GetLives() const { return m_lives; }
     int GetScore() const { return m_score; }
     int GetMirrorKind() const { return m_mirrorKind; }
-    int GetPointerX() const { return m_pointerX; }
-    int GetPointerY() const { return m_pointerY; }
+    int GetPointerX() const override { return m_pointerX; }
+    int GetPointerY() const override { return m_pointerY; }
     std::vector<SBallState> GetBallStates() const;
     CCell::EController GetCellType(int x, int y) { return m_level->GetCell(x, y).type; }
     const std::vector<SSound>& GetSounds() const { return m_sounds; }
