@@ -1,7 +1,10 @@
 #pragma once
 // Shared by the OGG and MP3 harnesses: decode a piece from memory to its end, go back to
 // the start and decode again, then play it through a stream that loops once and is
-// resampled to the mixer's rate. A cap on the frames keeps long (valid) pieces fast.
+// resampled to the mixer's rate. A cap on the frames keeps long (valid) pieces fast. The
+// decoding passes read a piece to its end; playing is capped lower (1.5 s of output),
+// which still takes most inputs through their loop and end, because the resampler's
+// per-sample work otherwise takes most of each input's time without reaching new code.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +15,7 @@
 
 inline void FuzzMusic(std::unique_ptr<Bounzel::CAudioDecoder> decoder, const uint8_t* data, size_t size) {
     constexpr long kCap = 1 << 20;
+    constexpr long kPlayCap = 1 << 16;
     if (decoder) {
         int16_t block[2 * 1500];
         for (int pass = 0; pass < 2; ++pass) {
@@ -27,6 +31,6 @@ inline void FuzzMusic(std::unique_ptr<Bounzel::CAudioDecoder> decoder, const uin
         int16_t out[2 * 1024];
         long total = 0;
         int n = 0;
-        while (total < 2 * kCap && (n = stream->Render(out, 1024)) > 0) total += n;
+        while (total < kPlayCap && (n = stream->Render(out, 1024)) > 0) total += n;
     }
 }
