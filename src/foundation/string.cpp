@@ -290,13 +290,22 @@ CString operator+(const char* a, const CString& b) {
     return r;
 }
 
-uint32_t HashNoCase(std::string_view text) {
+// The hashes are left out of the fuzzers' coverage instrumentation: every byte of every
+// key lookup passes through their loops, and a loop's compare teaches the fuzzer nothing
+// about the input while costing a call per byte. Key comparisons stay instrumented.
+#if defined(__clang__)
+#define NORV_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define NORV_NO_COVERAGE
+#endif
+
+NORV_NO_COVERAGE uint32_t HashNoCase(std::string_view text) {
     uint32_t h = 5381;
     for (unsigned char c : text) h = h * 33 + LowerAscii(c);
     return h;
 }
 
-uint32_t HashBytes(std::string_view text) {
+NORV_NO_COVERAGE uint32_t HashBytes(std::string_view text) {
     uint32_t h = 5381;
     for (unsigned char c : text) h = h * 33 + c;
     return h;
