@@ -12,6 +12,7 @@
 # totals at the end says how far each harness has come over all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+TIMEFORMAT='%U %S'
 seconds="${1:?usage: fuzz/campaign.sh SECONDS [HARNESS...]}"
 shift
 root="$PWD"
@@ -40,9 +41,6 @@ ledger="fuzz/ledger.tsv"
 [ -f "$ledger" ] || printf 'date\tcommit\tharness\texecutions\tcpu_seconds\tfeatures\tcrashes\n' >"$ledger"
 commit="$(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 for name in "${names[@]}"; do
-    # CPU time, not wall time: a harness sharing the machine still gets its CPU counted.
-    timer=()
-    [ -x /usr/bin/time ] && timer=(/usr/bin/time -a -o "$work/$name.cpu" -f '%U %S')
     bin="$builddir/fuzz/fuzz_$name"
     [ -x "$bin" ] || { echo "no harness $bin" >&2; failed=1; continue; }
     # A twin harness reads another one's corpus ("// corpus: level").
@@ -70,9 +68,11 @@ for name in "${names[@]}"; do
             limit=(-runs=$((BOUNZEL_FUZZ_RUNS - executions)))
         fi
         status=0
-        "${timer[@]}" "$bin" "${limit[@]}" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -max_len=65536 "${dict[@]}" \
+        # CPU time, not wall time: a harness sharing the machine still gets its CPU
+        # counted. Bash's own timer reports the child's user and system seconds.
+        { time "$bin" "${limit[@]}" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -max_len=65536 "${dict[@]}" \
             -artifact_prefix="$artifacts/" -print_final_stats=1 "$fresh" "fuzz/corpus/$corpus" \
-            >>"$log" 2>&1 || status=$?
+            >>"$log" 2>&1 || status=$?; } 2>>"$work/$name.cpu"
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
         executions=$((executions + ${runs:-0}))
         # Each round's stats line is counted once.
