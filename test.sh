@@ -17,6 +17,7 @@ if [ "${1:-}" = "--soak" ]; then
     export BOUNZEL_SANITIZE=1
 fi
 ./tools/install_packages.sh
+. ./tools/compiler_cache.sh
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -41,7 +42,7 @@ case "$sanitize" in
         exit 2
         ;;
 esac
-cmake -S . -B "$builddir" "${extra[@]}"
+cmake -S . -B "$builddir" "${extra[@]}" "${cache_args[@]}"
 cmake --build "$builddir" -j"$jobs"
 [ -z "$soak" ] || exec ./soak.sh "$builddir" "$soak"
 status=0
@@ -71,7 +72,7 @@ fi
 if [ "$sanitize" != "0" ]; then
     echo "Sanitizer run: the fuzz harnesses run in the normal ./test.sh"
 elif command -v clang++ >/dev/null 2>&1; then
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBOUNZEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBOUNZEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache_args[@]}"
     cmake --build build-fuzz -j"$jobs"
     (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
 else
