@@ -2,9 +2,10 @@
 // Shared by the OGG and MP3 harnesses: decode a piece from memory to its end, go back to
 // the start and decode again, then play it through a stream that loops once and is
 // resampled to the mixer's rate. A cap on the frames keeps long (valid) pieces fast. The
-// decoding passes read a piece to its end; playing is capped lower (1.5 s of output),
-// which still takes most inputs through their loop and end, because the resampler's
-// per-sample work otherwise takes most of each input's time without reaching new code.
+// decoding passes read a piece to its end; playing is capped far lower (0.37 s of
+// output): the stream's own branches (refill, loop, end) are reached by the short pieces
+// the fuzzer keeps, and longer play only repeats the resampler's per-frame arithmetic,
+// which otherwise took most of each input's time without reaching new code.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@
 
 inline void FuzzMusic(std::unique_ptr<Bounzel::CAudioDecoder> decoder, const uint8_t* data, size_t size) {
     constexpr long kCap = 1 << 20;
-    constexpr long kPlayCap = 1 << 16;
+    constexpr long kPlayCap = 1 << 14;
     if (decoder) {
         int16_t block[2 * 1500];
         for (int pass = 0; pass < 2; ++pass) {
