@@ -178,9 +178,13 @@ int StartUp(int argc, const char* const* argv) {
     startup.Merge(commandLine.options);
     UpdateVerboseLog();
 
-    // The file arguments and the start-up options, for the record.
+    // The file arguments and the start-up options, for the record, as they were given.
     for (const auto& file : commandLine.files) Norv::LogLine(Norv::CString("File: ") + file.View());
     LogStartupOptions();
+    // A demo to record named on the command line is named from where the game was
+    // started, like the file arguments, not from the game's folder it now runs in.
+    if (commandLine.options.Has("recorddemo"))
+        startup.Set("recorddemo", FromFolder(startFolder, commandLine.options.GetString("recorddemo")));
 
     // The display object; its video mode is set once SDL runs.
     auto displayObject = std::make_unique<CDisplay>();

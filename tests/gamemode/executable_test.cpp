@@ -225,11 +225,12 @@ TEST_F(GameExecutable, RecordingADemoInTheGame) {
     const std::string lost = WriteLevel("lost.bzlevel", {"", ">..K", "", "P"});
     const std::string demo = (scratch / "recorded.bzdemo").string();
 
-    // Won: the run ends with 0 and the demo proves the level.
-    // The level named from where the game is started (it then runs from its own folder).
-    SRun recordWon = Run({"-disablearchive", "yes", "-recorddemo", demo, "won.bzlevel"}, game / "bounzel");
+    // Won: the run ends with 0 and the demo proves the level. The level and the demo are
+    // named from where the game is started (it then runs from its own folder).
+    SRun recordWon = Run({"-disablearchive", "yes", "-recorddemo", "recorded.bzdemo", "won.bzlevel"}, game / "bounzel");
     EXPECT_EQ(recordWon.status, 0);
     ASSERT_TRUE(fs::exists(demo));
+    EXPECT_FALSE(fs::exists(game / "recorded.bzdemo"));
     EXPECT_EQ((fs::file_size(demo) - 4) % 5, 0u);
     EXPECT_EQ(Run({"-verify", won, "-demo", demo}).status, 0);
 
