@@ -58,9 +58,11 @@ SWriteLocations ChooseWriteLocations(bool installed, const SHostBaseFolders& bas
     Norv::CString logs = Under(bases.state, "Varnhold/Bounzel/logs");
     Norv::CString screenshots = Under(bases.pictures, "Bounzel");
     Norv::CString archives = Under(bases.cache, "Varnhold/Bounzel");
+    Norv::CString userLevels = Under(bases.data, "Varnhold/Bounzel/user levels");
     if (!logs.IsEmpty()) locations.logs = logs;
     if (!screenshots.IsEmpty()) locations.screenshots = screenshots;
     if (!archives.IsEmpty()) locations.archives = archives;
+    if (!userLevels.IsEmpty()) locations.userLevels = userLevels;
     return locations;
 }
 

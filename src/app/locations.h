@@ -1,15 +1,16 @@
 #pragma once
 // Where the game finds its data and where it writes what is not the player's settings:
-// the log, screenshots and the archives built from the assets and levels folders.
+// the log, screenshots, the archives built from the assets and levels folders, and the
+// player's own levels.
 //
 // The game folder is the executable's own folder (the development build, build/game/),
 // or, for an installed game, the data folder the install put beside it
 // (games/bounzel finds share/games/bounzel/). A game folder the game may write in keeps
 // everything beside the game. An installed game, or one whose folder is read-only,
 // writes where the desktop keeps such things: the log under the state folder, screenshots
-// in the pictures folder, and the archives in the cache folder unless the install ships
-// them built. The player's settings and high scores live in the data folder either way
-// (settings.h).
+// in the pictures folder, the archives in the cache folder unless the install ships
+// them built, and the player's own levels ("user levels/") in the data folder. The
+// player's settings and high scores live in the data folder either way (settings.h).
 
 #include <string>
 
@@ -23,6 +24,8 @@ struct SWriteLocations {
     Norv::CString logs = "logs/";
     Norv::CString screenshots = "screenshots/";
     Norv::CString archives;
+    // The player's own levels: the editor saves there and the level select lists them.
+    Norv::CString userLevels = "user levels/";
 };
 
 // The host's base folders, as host_folders.h finds them; empty where it has none.
@@ -30,6 +33,7 @@ struct SHostBaseFolders {
     std::string state;
     std::string cache;
     std::string pictures;
+    std::string data;
 };
 
 // Beside the game unless installed; an installed game without a base folder for one of

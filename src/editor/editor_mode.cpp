@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/game.h"
+#include "app/locations.h"
 #include "app/screens.h"
 #include "editor/level_files.h"
 #include "foundation/output_stream.h"
@@ -299,8 +300,15 @@ bool CEditorMode::Save() {
         return false;
     }
     m_fieldText[kFieldName] = name.name;
-    const std::string folder = m_userFolder.empty() ? std::string(kUserFolder) : m_userFolder + "/" + kUserFolder;
-    if (!HostIsFolder(folder)) HostMakeFolder(folder);
+    // "user levels/" beside the game, or in an installed game's data folder, made with any
+    // folder above it that a fresh system lacks.
+    std::string folder = GetWriteLocations().userLevels.ToStdString();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string step = folder.substr(0, slash);
+        if (!HostIsFolder(step)) HostMakeFolder(step);
+        if (slash == std::string::npos) break;
+    }
     const std::string path = LevelPathFor(folder, name.name);
     const std::string bytes = m_model.GetDocument().Write();
     std::string error;

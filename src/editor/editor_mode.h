@@ -8,7 +8,8 @@
 //
 // Left click paints the brush, a left drag paints a line or a box of it (previewed while
 // the button is held), a right click picks the cell under the pointer as the brush.
-// Ctrl+Z and Ctrl+Y undo and redo, Ctrl+S saves into "user levels/", F9 test-plays.
+// Ctrl+Z and Ctrl+Y undo and redo, Ctrl+S saves into "user levels/" (locations.h says
+// where), F9 test-plays.
 //
 // The level check runs on the level a moment after each change, and what it finds is
 // drawn on the grid: a red frame on each cell with a problem (a pill no ball can reach),
@@ -43,7 +44,6 @@ class CSpriteAdapter;
 
 class CEditorMode : public CMode {
 public:
-    static constexpr const char* kUserFolder = "user levels";
     // How long after the last change the level check runs, in game seconds, and how many
     // ticks of play without input it judges a level by.
     static constexpr double kCheckDelay = 0.4;
@@ -64,8 +64,6 @@ public:
     void SetResources(std::shared_ptr<CGameResources> resources) { m_resources = std::move(resources); }
     // The tile names the palette offers; without them, every tile of the assets drive.
     void SetPalette(std::vector<std::string> names) { m_palette = std::move(names); }
-    // Where "user levels/" is; by default the game's own folder (the working directory).
-    void SetUserFolder(std::string folder) { m_userFolder = std::move(folder); }
 
     void Start() override;
     void Resume() override;
@@ -155,7 +153,6 @@ private:
     static constexpr int kPanelHeight = 200;
 
     Norv::CString m_path;
-    std::string m_userFolder;
     CEditModel m_model;
     std::vector<CLevelDocument::SProblem> m_loadProblems;
     std::shared_ptr<CGameResources> m_resources;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/game.h"
+#include "app/locations.h"
 #include "app/screens.h"
 #include "app/settings.h"
 #include "foundation/drive.h"
@@ -176,16 +177,16 @@ void CLevelSelectMode::BuildUserPage() {
     heading->CentreOn(320);
     new CMouseCursorEntity(m_entities, m_pointer.get(), 11);
     std::vector<Norv::CString> files;
-    if (CGame* game = GetGame()) {
-        Norv::CDiskDrive& root = game->GetRootDrive();
-        Norv::CDirectoryScope scope(root, kUserFolder);
-        if (scope) {
-            Norv::CArray<Norv::SDriveEntry> entries;
-            root.List(entries, false, true);
-            for (const auto& entry : entries) files.push_back(entry.name);
-        } else {
-            Norv::LogLine("Level select: no folder 'user levels'");
-        }
+    const Norv::CString folder = UserLevelPath(Norv::CString());
+    Norv::CDiskDrive levels(folder);
+    if (levels.IsValid()) {
+        Norv::CArray<Norv::SDriveEntry> entries;
+        levels.List(entries, false, true);
+        for (const auto& entry : entries) files.push_back(entry.name);
+    } else {
+        std::string_view name = folder.View();
+        if (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+        Norv::LogLine(Norv::CString("Level select: no folder '") + name + "'");
     }
     m_userLevels = UserLevelsOf(files);
     m_userOffset = 0;
@@ -226,7 +227,7 @@ void CLevelSelectMode::ShowUserList() {
         m_userRows.push_back(row->GetHandle());
         m_rowFiles.push_back(level.file);
         // A proof beside the level that still holds its bytes: the level is proven.
-        const bool proven = HasCurrentProof(Norv::CString(kUserFolder) + "/" + level.file.View());
+        const bool proven = HasCurrentProof(UserLevelPath(level.file));
         m_rowProven.push_back(proven);
         if (proven) {
             auto* mark = new CLabelEntity(m_entities, m_fonts.Get(CGame::kFontSmall), "proven", 24, 104 + 33 * k + 8,
@@ -290,7 +291,7 @@ void CLevelSelectMode::Action(int id, CButton* button) {
     case kEditLevel:
         for (const auto& [handle, file] : m_editFiles)
             if (button && handle == button->GetHandle()) {
-                OpenEditor(Norv::CString(kUserFolder) + "/" + file.View());
+                OpenEditor(UserLevelPath(file));
                 break;
             }
         break;
@@ -331,10 +332,14 @@ void CLevelSelectMode::StartPack(int levelIndex) {
     StartGame();
 }
 
+Norv::CString CLevelSelectMode::UserLevelPath(const Norv::CString& file) {
+    return GetWriteLocations().userLevels + file.View();
+}
+
 void CLevelSelectMode::StartUserLevel(const Norv::CString& file) {
     m_startedPack = Norv::CString();
     m_startedLevel = 0;
-    m_startedPath = Norv::CString(kUserFolder) + "/" + file.View();
+    m_startedPath = UserLevelPath(file);
     StartGame();
 }
 

@@ -41,7 +41,9 @@ public:
         kBack = 8, kLevel = 9, kUserLevel = 10, kNewLevel = 11, kEditLevel = 12,
     };
     static constexpr int kUserRows = 10;
-    static constexpr const char* kUserFolder = "user levels";
+    // The player's own levels are in "user levels/" beside the game, or in the data folder
+    // for an installed game (locations.h); a row opens that folder's path of its file.
+    static Norv::CString UserLevelPath(const Norv::CString& file);
     // A folder with more level files than this lists the first ones (in natural order of
     // what was read) and says so in the log.
     static constexpr size_t kMaxUserLevels = 5000;

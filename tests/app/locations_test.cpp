@@ -43,18 +43,18 @@ protected:
 }  // namespace
 
 TEST(WriteLocations, BesideTheGameUnlessInstalled) {
-    const SHostBaseFolders bases{"/home/p/.local/state", "/home/p/.cache/", "/home/p/Bilder"};
+    const SHostBaseFolders bases{"/home/p/.local/state", "/home/p/.cache/", "/home/p/Bilder", "/home/p/.local/share"};
     struct SCase {
         bool installed;
         SHostBaseFolders bases;
-        const char *logs, *screenshots, *archives;
+        const char *logs, *screenshots, *archives, *userLevels;
     };
     const SCase cases[] = {
-        {false, bases, "logs/", "screenshots/", ""},
+        {false, bases, "logs/", "screenshots/", "", "user levels/"},
         {true, bases, "/home/p/.local/state/Varnhold/Bounzel/logs/", "/home/p/Bilder/Bounzel/",
-         "/home/p/.cache/Varnhold/Bounzel/"},
+         "/home/p/.cache/Varnhold/Bounzel/", "/home/p/.local/share/Varnhold/Bounzel/user levels/"},
         // No base folder for one of them: that one stays beside the game.
-        {true, {"", "/c", "/"}, "logs/", "/Bounzel/", "/c/Varnhold/Bounzel/"},
+        {true, {"", "/c", "/", ""}, "logs/", "/Bounzel/", "/c/Varnhold/Bounzel/", "user levels/"},
     };
     for (const auto& c : cases) {
         SWriteLocations where = ChooseWriteLocations(c.installed, c.bases);
@@ -62,6 +62,7 @@ TEST(WriteLocations, BesideTheGameUnlessInstalled) {
         EXPECT_EQ(where.logs, c.logs);
         EXPECT_EQ(where.screenshots, c.screenshots);
         EXPECT_EQ(where.archives, c.archives);
+        EXPECT_EQ(where.userLevels, c.userLevels);
     }
 }
 
@@ -130,7 +131,7 @@ TEST_F(Locations, PicturesFolderIsWhatXdgUserDirSaysElseHomePictures) {
 }
 
 TEST_F(Locations, InstalledGameBuildsArchivesInTheCacheAndRebuildsThemAfterAnUpdate) {
-    SWriteLocations installed = ChooseWriteLocations(true, {"", (root / "cache").string(), ""});
+    SWriteLocations installed = ChooseWriteLocations(true, {"", (root / "cache").string(), "", ""});
     const Norv::CString archive = installed.archives + "assets.bz";
     WriteTextFile(root / "assets" / "a.txt", "one");
 

@@ -4,6 +4,7 @@
 
 #include "gamemode/game_mode_test_support.h"
 
+#include "app/locations.h"
 #include "editor/editor_mode.h"
 #include "editor/level_files.h"
 #include "gamemode/level_check.h"
@@ -219,6 +220,20 @@ TEST_F(EditorTest, TheCheckFindsWhatTheLevelLacks) {
     PaintEasyLevel(editor);
     editor->RunCheck();
     EXPECT_TRUE(has("completes with no input"));
+}
+
+// An installed game may not write beside itself: levels go to the data folder, which a
+// fresh system may not have yet.
+TEST_F(EditorTest, AnInstalledGameSavesIntoTheDataFolder) {
+    Bounzel::SetWriteLocations(Bounzel::ChooseWriteLocations(true, {"", "", "", (root / "share").string()}));
+    CEditorMode* editor = Open();
+    PaintEasyLevel(editor);
+    editor->SetName("mine");
+    const bool saved = editor->Save();
+    Bounzel::SetWriteLocations(Bounzel::SWriteLocations{});
+    ASSERT_TRUE(saved) << editor->GetMessage();
+    EXPECT_TRUE(std::filesystem::exists(root / "share/Varnhold/Bounzel/user levels/mine.bzlevel"));
+    EXPECT_FALSE(std::filesystem::exists(root / "user levels"));
 }
 
 TEST_F(EditorTest, TypedNamesAreCleanedAndBadOnesRefused) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../ui/ui_test_support.h"
+#include "app/locations.h"
 #include "app/screens.h"
 #include "frontend/level_select_mode.h"
 #include "puzzle/demo.h"
@@ -154,6 +155,26 @@ TEST_F(LevelSelect, EscapeAloneLeadsToANewTitle) {
     game->ApplyQueue();
     EXPECT_NE(game->GetTopMode(), nullptr);
     EXPECT_EQ(dynamic_cast<CLevelSelectMode*>(game->GetTopMode()), nullptr);
+}
+
+// An installed game lists the player's levels from its data folder, and a row opens the
+// file there.
+TEST_F(LevelSelect, AnInstalledGameListsTheLevelsOfTheDataFolder) {
+    SetWriteLocations(ChooseWriteLocations(true, {"", "", "", (root / "share").string()}));
+    const fs::path folder = root / "share" / "Varnhold" / "Bounzel" / "user levels";
+    AppTest::WriteTextFile(folder / "mine.bzlevel", "x");
+    UserLevel("beside.bzlevel");
+    CLevelSelectMode* select = Open(true);
+    const auto rows = Rows(select);
+    std::string opened;
+    if (rows.size() == 1) {
+        select->Action(CLevelSelectMode::kUserLevel, rows[0]);
+        opened = UiTest::Str(select->GetStartedPath());
+    }
+    SetWriteLocations(SWriteLocations{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->GetText(), "mine");
+    EXPECT_EQ(opened, (folder / "mine.bzlevel").string());
 }
 
 // With the editor there: "New Level", "Edit" beside each row, and the proven mark on the
