@@ -61,6 +61,13 @@ public:
     }
     // The left button is held (or released) with the pointer at (x, y) over the button.
     virtual void SetPressed(bool pressed, int x, int y);
+    // A keyboard or gamepad step (dx, dy each -1, 0 or 1) with the pointer on the button:
+    // true when the button used it itself (a slider moves its knob), so the pointer stays.
+    virtual bool TakeStep(int dx, int dy) {
+        (void)dx;
+        (void)dy;
+        return false;
+    }
     // Sends a CButtonMsg to the target. The receiver may remove this button (and the whole
     // screen) while handling it, so nothing of the button is touched after sending.
     virtual void Fire();

@@ -116,6 +116,9 @@ bool CButtonGroup::StepFrom(int dx, int dy, int& x, int& y) {
             current = &place;
             break;
         }
+    // A button may take the step itself (a slider's knob moves); the receiver of what it
+    // sends may remove every button, so none is touched after it.
+    if (current && current->button->TakeStep(dx, dy)) return true;
     const int fromX = current ? current->x : x, fromY = current ? current->y : y;
     const SPlace* best = nullptr;
     long bestScore = 0;

@@ -40,6 +40,25 @@ void CSliderButton::SetPressed(bool pressed, int x, int y) {
     m_pressY = y;
 }
 
+bool CSliderButton::TakeStep(int dx, int dy) {
+    if (dx == 0 || dy != 0) return false;
+    const int width = GetScaleWidth();
+    // A scale of no width has nowhere to move the knob; the step is still the slider's, so
+    // the pointer does not jump off it sideways.
+    if (width <= 0) return true;
+    // From wherever a drag left it, to the next step of the scale that way. The value, not
+    // the knob's whole pixel, says where it is, so a step always gets somewhere.
+    const double at = m_value * kKeySteps;
+    const double next = dx > 0 ? std::floor(at + 1e-9) + 1 : std::ceil(at - 1e-9) - 1;
+    const double before = m_value;
+    SetValue(next / kKeySteps);
+    if (m_value == before) return true;
+    m_labelAlpha = 255;
+    CSliderMsg message(GetHandle());
+    Send(message);
+    return true;
+}
+
 void CSliderButton::Update(double) { m_labelAlpha = std::max(0, m_labelAlpha - 10); }
 
 void CSliderButton::Draw(ICanvas& canvas) {

@@ -39,6 +39,11 @@ public:
     void SetPressed(bool pressed, int x, int y) override;
     // A click means nothing to a slider: dragging is what it reports.
     void Fire() override {}
+    // Without a mouse: a step left or right moves the knob to the next of kKeySteps even
+    // steps along the scale that way and reports it as a drag would; up and down leave
+    // the slider for the buttons above and below.
+    static constexpr int kKeySteps = 20;
+    bool TakeStep(int dx, int dy) override;
 
 private:
     CSpriteView m_scale, m_knob;

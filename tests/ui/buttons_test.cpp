@@ -402,6 +402,36 @@ TEST_F(Sliders, PercentageShowsUnderTheKnobAndFades) {
     EXPECT_EQ(canvas.draws.size(), 2u);  // scale and knob: the percentage has faded out
 }
 
+// Without a mouse the arrow keys step the knob along the scale; up and down still go
+// from button to button.
+TEST_F(Sliders, SideStepsMoveTheKnobAndUpAndDownLeaveIt) {
+    CSliderButton* s = Make(150);  // 150 / 20 steps: not a whole number of pixels each
+    auto* below = new CTextButton(entities, receiver.GetHandle(), &font, 150, 400, "Back", kGreen);
+    group.Add(below);
+    s->SetValue(0.12);  // between steps, as a drag leaves it
+    int x = 175, y = 305;
+    const double expected[] = {0.15, 0.20, 0.25, 0.20};
+    const int steps[] = {1, 1, 1, -1};
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(group.StepFrom(steps[i], 0, x, y));
+        EXPECT_EQ(s->GetKnobOffset(), static_cast<int>(150 * expected[i])) << i;
+        EXPECT_EQ(x, 175);
+    }
+    EXPECT_EQ(receiver.ids, (std::vector<int>{7, 7, 7, 7}));
+    EXPECT_EQ(s->GetLabelAlpha(), 255);
+    // Held against either end: the step is the slider's, and nothing is sent.
+    s->SetValue(0.0);
+    receiver.ids.clear();
+    EXPECT_TRUE(group.StepFrom(-1, 0, x, y));
+    EXPECT_TRUE(receiver.ids.empty());
+    for (int i = 0; i < 25; ++i) group.StepFrom(1, 0, x, y);
+    EXPECT_EQ(s->GetValue(), 1.0);
+    EXPECT_EQ(receiver.ids.size(), 20u);
+    // Down leaves for the button below.
+    ASSERT_TRUE(group.StepFrom(0, 1, x, y));
+    EXPECT_TRUE(below->Contains(x, y));
+}
+
 TEST_F(Sliders, ScaleOfNoWidthKeepsTheValueItWasGiven) {
     // The scale's picture did not load: no division by its width, no message, and the
     // value stays what the settings said.
