@@ -9,6 +9,9 @@ if command -v ccache >/dev/null 2>&1; then
     printf 'int bounzel_cache_probe(void) { return 0; }\n' >"$probe/probe.c"
     if ccache cc -c "$probe/probe.c" -o "$probe/probe.o" >/dev/null 2>&1; then
         cache_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        # Paths inside the checkout count from its root, and the build folder is left out of
+        # the hash, so a clone in another folder finds what this one compiled.
+        export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
     fi
     rm -rf "$probe"
 fi
