@@ -283,18 +283,24 @@ bool CMemFile::Seek(int64_t offset, int origin) {
 
 // ---------------------------------------------------------------------------- CBufferFile
 
-CBufferFile::CBufferFile(CFile& source) : m_source(source), m_buffer(kBufferSize) {
+CBufferFile::CBufferFile(CFile& source) : m_source(source) {
     m_path = source.GetPath();
     m_mode = kModeRead;
     m_state = kStateReadable | kStateSeekable;
     m_bufferStart = source.IsOpen() ? source.Tell() : 0;
+    // Most documents are a few hundred bytes: a buffer no larger than what is left to read
+    // spares making (and clearing) 16 KiB for each. A size that says nothing is left still
+    // gets the full buffer, so a source that grows is read all the same.
+    const uint32_t size = source.IsOpen() ? source.GetSize() : 0;
+    const uint32_t left = size > m_bufferStart ? size - m_bufferStart : 0;
+    m_buffer.resize(left > 0 && left < kBufferSize ? left : kBufferSize);
 }
 
 bool CBufferFile::Refill() {
     m_bufferStart += m_len;
     m_pos = 0;
     m_len = 0;
-    if (!m_source.Read(m_buffer.data(), kBufferSize)) return false;
+    if (!m_source.Read(m_buffer.data(), static_cast<uint32_t>(m_buffer.size()))) return false;
     m_len = m_source.GetLastRead();
     return m_len > 0;
 }

@@ -261,6 +261,25 @@ TEST(BufferFile, SingleBytesAndSteppingBack) {
     EXPECT_FALSE(in.Write("x", 1));
 }
 
+// The buffer is no larger than the file; every size reads whole, and the step back over
+// the last byte read works at the end.
+TEST(BufferFile, FilesOfEverySizeReadWholeAndStepBackAtTheEnd) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{100}, size_t{16384}, size_t{16385}}) {
+        std::string text(size, 'x');
+        for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+        CMemFile source("src", text.data(), text.size());
+        CBufferFile in(source);
+        std::string got;
+        int c;
+        while ((c = in.GetByte()) >= 0) got.push_back(static_cast<char>(c));
+        EXPECT_EQ(got, text) << size;
+        if (size == 0) continue;
+        ASSERT_TRUE(in.Skip(-1)) << size;
+        EXPECT_EQ(in.GetByte(), static_cast<unsigned char>(text.back())) << size;
+        EXPECT_EQ(in.GetByte(), -1) << size;
+    }
+}
+
 TEST(OutputStream, LineBreaksAndValues) {
     CMemFile f("m", kModeReadWriteNew);
     COutputStream& s = f.GetStream();
