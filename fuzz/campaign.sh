@@ -6,7 +6,8 @@
 #   fuzz/campaign.sh SECONDS [HARNESS...]      e.g. nice -n 19 fuzz/campaign.sh 600 level wav
 # The harnesses are built in build-fuzz/ (with clang) unless BOUNZEL_FUZZ_NO_BUILD=1.
 # BOUNZEL_FUZZ_RUNS=N also ends a harness once it has run N inputs, so a campaign can aim
-# at a number of executions and give the time left to the next harness.
+# at a number of executions and give the time left to the next harness. Inputs are held to
+# 64 KiB, or to the size a harness names in a "// max_len: N" line.
 # Each harness's round is also added to fuzz/ledger.tsv (date, commit, executions, CPU
 # seconds, features, crashes); a campaign goes on over several sittings, and the table of
 # totals at the end says how far each harness has come over all of them.
@@ -49,6 +50,10 @@ for name in "${names[@]}"; do
     mkdir -p "fuzz/corpus/$corpus"
     dict=()
     [ -f "fuzz/dict/$corpus.dict" ] && dict=(-dict="fuzz/dict/$corpus.dict")
+    # A harness may hold its inputs nearer the size of the real files ("// max_len: 8192"):
+    # past that, longer inputs only slow each run without reaching new code.
+    maxlen="$(sed -n 's|^// max_len:[ ]*||p' "fuzz/fuzz_$name.cpp")"
+    maxlen="${maxlen:-65536}"
     fresh="$work/$name.new"
     artifacts="$work/$name.artifacts"
     log="$work/$name.log"
@@ -70,7 +75,7 @@ for name in "${names[@]}"; do
         status=0
         # CPU time, not wall time: a harness sharing the machine still gets its CPU
         # counted. Bash's own timer reports the child's user and system seconds.
-        { time "$bin" "${limit[@]}" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -max_len=65536 "${dict[@]}" \
+        { time "$bin" "${limit[@]}" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" "${dict[@]}" \
             -artifact_prefix="$artifacts/" -print_final_stats=1 "$fresh" "fuzz/corpus/$corpus" \
             >>"$log" 2>&1 || status=$?; } 2>>"$work/$name.cpu"
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
@@ -92,7 +97,7 @@ for name in "${names[@]}"; do
     done
     [ "$crashes" -eq 0 ] || failed=1
     # Only inputs that add coverage to the corpus join it, each under its content hash.
-    "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$artifacts/merge-" \
+    "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" -artifact_prefix="$artifacts/merge-" \
         "fuzz/corpus/$corpus" "$fresh" \
         >"$work/$name.merge" 2>&1 || echo "merge for $name failed (see below)" >&2
     after=$(ls "fuzz/corpus/$corpus" | wc -l)

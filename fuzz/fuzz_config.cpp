@@ -1,7 +1,9 @@
 // links: foundation
+// max_len: 8192
 // Configuration documents come from disk (settings, brand files, sprites, levels, packs).
 // Any bytes must read without crashing, and whatever was read must write out and read
-// back to the same keys and values.
+// back to the same keys and values. Inputs are held to 8 KiB, twice the largest document
+// the game ships (a level of 4.2 kB), so a campaign's time goes to documents of real size.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,9 @@
 // links: app foundation
+// max_len: 8192
 // "hiscores.cfg" lies in the player's data folder where anything may write it. Whatever
 // the bytes, reading both tables must keep ten entries each, in order, and writing them
-// back and reading again must give the same tables.
+// back and reading again must give the same tables. The file is a few hundred bytes, so
+// inputs are held to 8 KiB.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

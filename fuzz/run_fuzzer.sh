@@ -12,10 +12,15 @@ dirs=("$scratch/corpus")
 dict=()
 name="$(basename "$seeds")"
 [ -f "$(dirname "$0")/dict/$name.dict" ] && dict=(-dict="$(dirname "$0")/dict/$name.dict")
+# The harness's own input cap, when its source names one ("// max_len: 8192").
+source="$(dirname "$0")/$(basename "$bin").cpp"
+maxlen=""
+[ -f "$source" ] && maxlen="$(sed -n 's|^// max_len:[ ]*||p' "$source")"
+maxlen="${maxlen:-65536}"
 limit=(-max_total_time="$seconds")
 [ "$seconds" = 0 ] && limit=(-runs=0)
 exec_status=0
-"$bin" "${limit[@]}" "${dict[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+"$bin" "${limit[@]}" "${dict[@]}" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
     -artifact_prefix="$scratch/artifacts/" -print_final_stats=1 "${dirs[@]}" || exec_status=$?
 if [ "$exec_status" -ne 0 ]; then
     for f in "$scratch"/artifacts/*; do
