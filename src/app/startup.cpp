@@ -137,9 +137,9 @@ int StartUp(int argc, const char* const* argv) {
     }
     installed = installed || !HostCanWriteFolder(".");
     SetWriteLocations(ChooseWriteLocations(
-        installed, installed ? SHostBaseFolders{HostUserStateBase(), HostUserCacheBase(), HostPicturesFolder(),
-                                                               HostUserDataBase()}
-                             : SHostBaseFolders{}));
+        installed,
+        installed ? SHostBaseFolders{HostUserStateBase(), HostUserCacheBase(), HostPicturesFolder(), HostUserDataBase()}
+                  : SHostBaseFolders{}));
 
     // Whatever way the process ends, the log gets its closing lines.
     static bool closeRegistered = false;
