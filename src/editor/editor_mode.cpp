@@ -7,6 +7,7 @@
 #include "app/locations.h"
 #include "app/screens.h"
 #include "editor/level_files.h"
+#include "foundation/drive.h"
 #include "foundation/output_stream.h"
 #include "gamemode/game_resources.h"
 #include "gamemode/verifier.h"
@@ -304,11 +305,7 @@ bool CEditorMode::Save() {
     // folder above it that a fresh system lacks.
     std::string folder = GetWriteLocations().userLevels.ToStdString();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string step = folder.substr(0, slash);
-        if (!HostIsFolder(step)) HostMakeFolder(step);
-        if (slash == std::string::npos) break;
-    }
+    Norv::CDiskDrive(folder[0] == '/' ? "/" : "").MakeDir(Norv::CString(folder));
     const std::string path = LevelPathFor(folder, name.name);
     const std::string bytes = m_model.GetDocument().Write();
     std::string error;
